@@ -1,0 +1,94 @@
+/* demo_main.cpp - Quorvel's main program: load, light, loop, banner. */
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "demo/demo.h"
+#include "mouse/mouse.h"
+#include "toolkit/toolkit.h"
+
+DemoState demo_state;
+
+namespace {
+
+constexpr const char* height_picture_name = "vf2bw.pcx";
+constexpr const char* colour_picture_name = "vf2.pcx";
+constexpr const char* shade_table_name = "fog.tbl";
+constexpr std::size_t shade_file_size = 65535;
+
+/* The checks the original never made: a missing or wrong file stops the
+   demo with a message before the display is touched. */
+bool picture_is_usable(const char* name, const PcxLoadResult& r) {
+    if (!r.opened) {
+        std::fprintf(stderr, "quorvel: cannot open %s: %s\n", name, std::strerror(r.error));
+        return false;
+    }
+    if (r.pixels_written != surface_pixels || r.buffer_full) {
+        std::fprintf(stderr,
+                     "quorvel: %s is not a 320 x 200, 256-colour PCX picture "
+                     "(it decodes to %s%zu bytes, not 64000)\n",
+                     name, r.buffer_full ? "more than " : "", r.pixels_written);
+        return false;
+    }
+    return true;
+}
+
+bool table_is_usable(const char* name, const TableLoadResult& r) {
+    if (!r.opened) {
+        std::fprintf(stderr, "quorvel: cannot open %s: %s\n", name, std::strerror(r.error));
+        return false;
+    }
+    if (r.file_size != static_cast<std::int64_t>(shade_file_size)) {
+        std::fprintf(stderr, "quorvel: %s has %lld bytes; a shade table file has exactly 65535\n", name,
+                     static_cast<long long>(r.file_size));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int demo_main(int, char**) {
+    mouse_reset(&demo_state.mouse_buttons);
+
+    /* All five buffers start cleared, so no frame ever reads undefined memory. */
+    toolkit_state.draw_surface = static_cast<std::uint8_t*>(std::calloc(1, surface_buffer_size));
+    toolkit_state.back_buffer = static_cast<std::uint8_t*>(std::calloc(1, surface_buffer_size));
+    demo_state.height_picture = static_cast<std::uint8_t*>(std::calloc(1, surface_buffer_size));
+    demo_state.light_map = static_cast<std::uint8_t*>(std::calloc(1, table_buffer_size));
+    demo_state.shade_table = static_cast<std::uint8_t*>(std::calloc(1, table_buffer_size));
+    if (!toolkit_state.draw_surface || !toolkit_state.back_buffer || !demo_state.height_picture ||
+        !demo_state.light_map || !demo_state.shade_table) {
+        std::fprintf(stderr, "quorvel: out of memory\n");
+        return 1;
+    }
+    std::memset(toolkit_state.back_buffer, 0, surface_buffer_size);
+
+    PcxLoadResult height = load_pcx(height_picture_name, demo_state.height_picture, surface_buffer_size,
+                                    toolkit_state.palette);
+    if (!picture_is_usable(height_picture_name, height)) return 1;
+    PcxLoadResult colour = load_pcx(colour_picture_name, toolkit_state.draw_surface, surface_buffer_size,
+                                    toolkit_state.palette);
+    if (!picture_is_usable(colour_picture_name, colour)) return 1;
+    TableLoadResult table = load_table_file(shade_table_name, demo_state.shade_table, table_buffer_size);
+    if (!table_is_usable(shade_table_name, table)) return 1;
+    /* The file stops one entry short; colour 255 at level 255 looks as level 254. */
+    demo_state.shade_table[255 * 256 + 255] = demo_state.shade_table[255 * 256 + 254];
+
+    set_video_mode(0x13);
+    mouse_set_position(160, 100);
+    upload_palette(toolkit_state.palette);
+    build_light_map();
+
+    do {
+        render_relief_frame();
+        present_surface(toolkit_state.back_buffer);
+    } while (demo_state.mouse_buttons != 2);
+
+    set_video_mode(0x03);
+    std::free(toolkit_state.draw_surface);
+    toolkit_state.draw_surface = nullptr;
+    std::printf("Quorvel - Coded By Telvorin (QEV)\n");
+    return 0;
+}

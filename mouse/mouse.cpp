@@ -1,0 +1,71 @@
+/* mouse.cpp - the mouse driver wrappers. */
+#include "mouse/mouse.h"
+
+#include "platform/pc.h"
+
+std::int32_t mouse_x_divisor;
+
+namespace {
+
+std::uint16_t to_driver_x(int x) {
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(x) * static_cast<std::uint16_t>(mouse_x_divisor));
+}
+
+}  // namespace
+
+void mouse_call(int function, std::uint16_t* bx, std::uint16_t* cx, std::uint16_t* dx) {
+    PcRegisters regs{};
+    regs.eax = static_cast<std::uint16_t>(function);
+    regs.ebx = *bx;
+    regs.ecx = *cx;
+    regs.edx = *dx;
+    pc_real_mode_interrupt(0x33, &regs);
+    *bx = static_cast<std::uint16_t>(regs.ebx);
+    *cx = static_cast<std::uint16_t>(regs.ecx);
+    *dx = static_cast<std::uint16_t>(regs.edx);
+}
+
+std::uint16_t mouse_reset(std::uint16_t* word) {
+    std::uint16_t bx = 0, dx = 0;
+    mouse_call(0, &bx, word, &dx);
+    mouse_x_divisor = 2;
+    return bx;
+}
+
+void mouse_show() {
+    std::uint16_t bx = 0, cx = 0, dx = 0;
+    mouse_call(1, &bx, &cx, &dx);
+}
+
+void mouse_hide() {
+    std::uint16_t bx = 0, cx = 0, dx = 0;
+    mouse_call(2, &bx, &cx, &dx);
+}
+
+void mouse_read(std::uint16_t* x, std::uint16_t* y, std::uint16_t* buttons) {
+    std::uint16_t bx = 0, cx = 0, dx = 0;
+    mouse_call(3, &bx, &cx, &dx);
+    *buttons = bx;
+    *y = dx;
+    /* Before any reset the factor is still 0; read positions as they come
+       rather than divide by zero. */
+    std::int32_t divisor = mouse_x_divisor != 0 ? mouse_x_divisor : 1;
+    *x = static_cast<std::uint16_t>(static_cast<std::int32_t>(cx) / divisor);
+}
+
+void mouse_set_position(int x, int y) {
+    std::uint16_t bx = 0;
+    std::uint16_t cx = to_driver_x(x);
+    std::uint16_t dx = static_cast<std::uint16_t>(y);
+    mouse_call(4, &bx, &cx, &dx);
+}
+
+void mouse_set_window(int left, int top, int right, int bottom) {
+    std::uint16_t bx = 0;
+    std::uint16_t cx = to_driver_x(left);
+    std::uint16_t dx = to_driver_x(right);
+    mouse_call(7, &bx, &cx, &dx);
+    cx = static_cast<std::uint16_t>(top);
+    dx = static_cast<std::uint16_t>(bottom);
+    mouse_call(8, &bx, &cx, &dx);
+}

@@ -1,0 +1,131 @@
+/* mouse_driver.cpp - the INT 33h services the programs use.
+
+   Register behaviour follows a Microsoft-compatible driver in mode 0x13:
+   horizontal 0..639, vertical 0..199, position clamped to the ranges that
+   functions 7 and 8 set.  A quit request (signal or window close) reads as
+   the right button alone, which is how the demo ends. */
+#include "platform/mouse_driver.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/host.h"
+#include "platform/window.h"
+
+namespace {
+
+struct MouseDriverState {
+    int x = 320, y = 100;
+    int min_x = 0, max_x = 639;
+    int min_y = 0, max_y = 199;
+    int show_count = -1;           /* the pointer is hidden until shown */
+    std::uint16_t buttons = 0;
+    std::vector<MouseScriptStep> script;
+    std::size_t script_next = 0;
+};
+
+MouseDriverState mouse;
+
+void clamp_position() {
+    mouse.x = std::clamp(mouse.x, mouse.min_x, mouse.max_x);
+    mouse.y = std::clamp(mouse.y, mouse.min_y, mouse.max_y);
+}
+
+/* Advances the input source by one read. */
+void sample_input() {
+    if (!mouse.script.empty()) {
+        std::size_t i = std::min(mouse.script_next, mouse.script.size() - 1);
+        const MouseScriptStep& step = mouse.script[i];
+        if (mouse.script_next < mouse.script.size()) ++mouse.script_next;
+        if (step.has_position) {
+            mouse.x = step.x;
+            mouse.y = step.y;
+        }
+        mouse.buttons = step.buttons;
+    } else if (window_is_open()) {
+        int x = 0, y = 0;
+        bool moved = false;
+        unsigned buttons = 0;
+        window_read_pointer(&x, &y, &moved, &buttons);
+        if (moved) {
+            mouse.x = x;
+            mouse.y = y;
+        }
+        mouse.buttons = static_cast<std::uint16_t>(buttons);
+    }
+    clamp_position();
+}
+
+std::uint16_t low_word(std::uint32_t r) { return static_cast<std::uint16_t>(r & 0xFFFF); }
+
+void set_low_word(std::uint32_t* r, std::uint32_t value) { *r = (*r & 0xFFFF0000u) | (value & 0xFFFFu); }
+
+}  // namespace
+
+void mouse_driver_interrupt(PcRegisters* regs) {
+    switch (low_word(regs->eax)) {
+    case 0:   /* reset: installed, button count, pointer centred and hidden */
+        mouse.min_x = 0;
+        mouse.max_x = 639;
+        mouse.min_y = 0;
+        mouse.max_y = 199;
+        mouse.x = 320;
+        mouse.y = 100;
+        mouse.show_count = -1;
+        set_low_word(&regs->eax, 0xFFFF);
+        set_low_word(&regs->ebx, mouse_driver_buttons);
+        break;
+    case 1:
+        if (mouse.show_count < 0) ++mouse.show_count;
+        break;
+    case 2:
+        --mouse.show_count;
+        break;
+    case 3:
+        sample_input();
+        set_low_word(&regs->ebx, host_quit_requested() ? 2u : mouse.buttons);
+        set_low_word(&regs->ecx, static_cast<std::uint32_t>(mouse.x));
+        set_low_word(&regs->edx, static_cast<std::uint32_t>(mouse.y));
+        break;
+    case 4:
+        mouse.x = static_cast<std::int16_t>(low_word(regs->ecx));
+        mouse.y = static_cast<std::int16_t>(low_word(regs->edx));
+        clamp_position();
+        if (mouse.script.empty() && window_is_open()) window_warp_pointer(mouse.x, mouse.y);
+        break;
+    case 7:
+    case 8: {
+        /* Ranges are signed words; a driver swaps a minimum above the maximum. */
+        int lo = static_cast<std::int16_t>(low_word(regs->ecx));
+        int hi = static_cast<std::int16_t>(low_word(regs->edx));
+        if (lo > hi) std::swap(lo, hi);
+        if (low_word(regs->eax) == 7) {
+            mouse.min_x = lo;
+            mouse.max_x = hi;
+        } else {
+            mouse.min_y = lo;
+            mouse.max_y = hi;
+        }
+        clamp_position();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void mouse_driver_reset_for_tests() {
+    std::vector<MouseScriptStep> none;
+    mouse = MouseDriverState{};
+    mouse.script = std::move(none);
+}
+
+void mouse_driver_use_script(std::vector<MouseScriptStep> steps) {
+    mouse.script = std::move(steps);
+    mouse.script_next = 0;
+}
+
+void mouse_driver_position(int* x, int* y) {
+    *x = mouse.x;
+    *y = mouse.y;
+}

@@ -1,0 +1,121 @@
+/* pc.cpp - the PC services: BIOS video, I/O ports, interrupts, DOS key, clock.
+
+   Every request is also handed to the trace when a test records one. */
+#include "platform/pc.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/host.h"
+#include "platform/mouse_driver.h"
+#include "platform/pc_trace.h"
+#include "platform/snapshot.h"
+#include "platform/vga.h"
+#include "platform/window.h"
+
+std::uint8_t pc_display_memory[pc_display_memory_size];
+
+namespace {
+
+const auto program_start = std::chrono::steady_clock::now();
+
+void enter_graphics_mode() {
+    /* The BIOS clears display memory when it sets mode 0x13. */
+    std::memset(pc_display_memory, 0, sizeof pc_display_memory);
+    vga_set_mode(0x13);
+    if (host_settings().video == HostVideo::window && !window_is_open()) {
+        std::string error;
+        if (!window_open(host_program_name(), host_settings().scale, &error)) {
+            std::fprintf(stderr,
+                         "%s: cannot open a window: %s\n"
+                         "To run without a display, set QUORVEL_VIDEO=headless.\n",
+                         host_program_name(), error.c_str());
+            std::fflush(stdout);
+            std::exit(1);
+        }
+    }
+}
+
+void enter_text_mode() {
+    if (!host_settings().snapshot.empty()) {
+        std::string error;
+        if (!write_display_snapshot(host_settings().snapshot, &error))
+            std::fprintf(stderr, "%s: snapshot not written: %s\n", host_program_name(), error.c_str());
+    }
+    window_close();
+    vga_set_mode(0x03);
+}
+
+}  // namespace
+
+void pc_bios_set_video_mode(std::uint8_t mode) {
+    if (pc_trace_active()) {
+        PcTraceEvent e{};
+        e.kind = PcTraceEvent::video_mode;
+        e.value = mode;
+        pc_trace_record(e);
+    }
+    if (mode == 0x13)
+        enter_graphics_mode();
+    else
+        enter_text_mode();
+}
+
+void pc_port_write_byte(std::uint16_t port, std::uint8_t value) {
+    if (pc_trace_active()) {
+        PcTraceEvent e{};
+        e.kind = PcTraceEvent::port_write;
+        e.port = port;
+        e.value = value;
+        pc_trace_record(e);
+    }
+    vga_port_write(port, value);
+}
+
+void pc_real_mode_interrupt(std::uint8_t number, PcRegisters* regs) {
+    PcRegisters in = *regs;
+    if (number == 0x33) mouse_driver_interrupt(regs);
+    if (pc_trace_active()) {
+        PcTraceEvent e{};
+        e.kind = PcTraceEvent::interrupt;
+        e.number = number;
+        e.in = in;
+        e.out = *regs;
+        pc_trace_record(e);
+    }
+}
+
+int pc_dos_read_key_echo() {
+    if (host_quit_requested() && host_quit_reason() == QuitReason::signal) return -1;
+    int key;
+    if (window_is_open()) {
+        key = window_wait_key();
+        if (key < 0) return -1;
+    } else {
+        /* Without a window the key is one byte of standard input; the end of
+           input counts as the key, so runs can be unattended. */
+        std::fflush(stdout);
+        unsigned char c = 0;
+        ssize_t n;
+        do {
+            n = ::read(STDIN_FILENO, &c, 1);
+        } while (n < 0 && errno == EINTR && !host_quit_requested());
+        if (n < 0 && host_quit_requested()) return -1;
+        if (n <= 0) return 0;
+        key = c;
+    }
+    if (key > 0) {
+        std::fputc(key, stdout);
+        std::fflush(stdout);
+    }
+    return key;
+}
+
+std::int32_t pc_clock() {
+    auto elapsed = std::chrono::steady_clock::now() - program_start;
+    return static_cast<std::int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 10);
+}

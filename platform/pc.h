@@ -1,0 +1,56 @@
+/* pc.h - the emulated PC that the toolkit and the mouse module talk to.
+
+   The programs were written for a VGA PC under a DOS extender.  Everything
+   they need from that machine is here, and nothing more: the BIOS video mode
+   switch, byte writes to I/O ports (the VGA DAC), the 64,000 bytes of mode
+   0x13 display memory, real-mode software interrupts with a register block
+   (the INT 33h mouse driver), the DOS "read key with echo" service and the
+   100-tick process clock.  Which host shows the result (an SDL window or
+   nothing at all) is decided in host.h; code above this layer never knows. */
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+/* Mode 0x13 display memory, the bytes at 0xA0000 on the real machine. */
+constexpr std::size_t pc_display_memory_size = 65536;
+extern std::uint8_t pc_display_memory[pc_display_memory_size];
+
+/* INT 10h, AH = 0: set video mode (0x13 graphics, 0x03 text). */
+void pc_bios_set_video_mode(std::uint8_t mode);
+
+/* OUT port, value: one byte to an I/O port (0x3C8 DAC write index,
+   0x3C9 DAC data). */
+void pc_port_write_byte(std::uint16_t port, std::uint8_t value);
+
+/* The register block of a real-mode interrupt, as the DOS extender passes it. */
+struct PcRegisters {
+    std::uint32_t eax, ebx, ecx, edx, esi, edi;
+    std::uint32_t carry_flag;
+};
+
+/* Issue real-mode software interrupt `number` with `regs` in; `regs` holds
+   the registers the service returned.  INT 33h reaches the mouse driver. */
+void pc_real_mode_interrupt(std::uint8_t number, PcRegisters* regs);
+
+/* INT 21h, AH = 01h: wait for one key, echo it to standard output and
+   return its character.  Returns -1 when the wait ended without a key
+   because the host was asked to quit. */
+int pc_dos_read_key_echo();
+
+/* The C library's clock(): 100 ticks a second since the program started;
+   it keeps counting past midnight. */
+std::int32_t pc_clock();
+
+/* DOS file names ignore case.  Opens `path` for reading ("rb") the way DOS
+   finds it: the exact name first, else a file in the same folder whose name
+   matches ignoring case.  Only regular files are opened, so a folder, a FIFO
+   or a device never blocks or misleads a loader.  Returns null with errno
+   set (EISDIR or EINVAL for something that is not a regular file). */
+#include <cstdio>
+std::FILE* pc_dos_open_read(const char* path);
+
+/* The name DOS would use for `path`: an existing file whose name matches
+   ignoring case, else `path` itself. */
+#include <string>
+std::string pc_dos_resolve_name(const char* path);

@@ -1,0 +1,73 @@
+/* vga.cpp - mode register and DAC of the emulated VGA. */
+#include "platform/vga.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+struct VgaState {
+    std::uint8_t mode = 0x03;
+    std::uint8_t dac[256][3] = {};
+    std::uint8_t write_index = 0;
+    std::uint8_t component = 0;      /* 0 red, 1 green, 2 blue */
+    std::uint32_t generation = 0;
+};
+
+VgaState vga;
+std::mutex vga_lock;   /* the window thread reads the DAC while programs write it */
+
+}  // namespace
+
+std::uint8_t vga_mode() { return vga.mode; }
+
+void vga_set_mode(std::uint8_t mode) { vga.mode = mode; }
+
+void vga_port_write(std::uint16_t port, std::uint8_t value) {
+    std::lock_guard<std::mutex> hold(vga_lock);
+    if (port == 0x3C8) {
+        vga.write_index = value;
+        vga.component = 0;
+    } else if (port == 0x3C9) {
+        std::uint8_t v = value & 0x3F;
+        if (vga.dac[vga.write_index][vga.component] != v) {
+            vga.dac[vga.write_index][vga.component] = v;
+            ++vga.generation;
+        }
+        if (++vga.component == 3) {
+            vga.component = 0;
+            ++vga.write_index;   /* wraps from 255 to 0, as on the chip */
+        }
+    }
+}
+
+void vga_dac_snapshot(VgaDacSnapshot* out) {
+    std::lock_guard<std::mutex> hold(vga_lock);
+    std::memcpy(out->entries, vga.dac, sizeof vga.dac);
+    out->generation = vga.generation;
+}
+
+std::uint32_t vga_dac_generation() {
+    std::lock_guard<std::mutex> hold(vga_lock);
+    return vga.generation;
+}
+
+void vga_reset() {
+    std::lock_guard<std::mutex> hold(vga_lock);
+    std::uint32_t generation = vga.generation + 1;
+    vga = VgaState{};
+    vga.generation = generation;
+}
+
+void vga_dac_to_argb(const VgaDacSnapshot& dac, std::uint32_t argb[256]) {
+    for (int i = 0; i < 256; ++i) {
+        std::uint32_t r = vga_dac_to_8bit(dac.entries[i][0]);
+        std::uint32_t g = vga_dac_to_8bit(dac.entries[i][1]);
+        std::uint32_t b = vga_dac_to_8bit(dac.entries[i][2]);
+        argb[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+}
+
+void vga_convert_frame(const std::uint8_t* display, const std::uint32_t argb[256], std::uint32_t* out) {
+    for (int i = 0; i < 64000; ++i) out[i] = argb[display[i]];
+}
