@@ -1,0 +1,8 @@
+# common.sh - sourced by the end-to-end tests.  BIN and SOURCE_DIR come from CTest.
+set -euo pipefail
+: "${BIN:?BIN must name the folder of the built programs}"
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-e2e-XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+export QUORVEL_VIDEO=headless
+unset QUORVEL_MOUSE QUORVEL_SNAPSHOT QUORVEL_SCALE
+fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -1,0 +1,56 @@
+/* test_support.cpp - shared helpers of the unit tests. */
+#include "test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+void reset_pc(const HostSettings& settings) { host_reset_for_tests(settings); }
+
+std::vector<std::uint8_t> pcx_file(const std::vector<std::uint8_t>& encoded,
+                                   const std::vector<std::uint8_t>& palette_8bit) {
+    std::vector<std::uint8_t> f;
+    f.reserve(128 + encoded.size() + 769);
+    f.resize(128, 0);
+    f[0] = 10;
+    f[1] = 5;
+    f[2] = 1;
+    f[3] = 8;
+    f[8] = 319 & 0xFF;
+    f[9] = 319 >> 8;
+    f[10] = 199;
+    f[65] = 1;
+    f[66] = 320 & 0xFF;
+    f[67] = 320 >> 8;
+    f.insert(f.end(), encoded.begin(), encoded.end());
+    f.push_back(12);
+    std::vector<std::uint8_t> pal = palette_8bit;
+    pal.resize(768, 0);
+    f.insert(f.end(), pal.begin(), pal.end());
+    return f;
+}
+
+TempFolder::TempFolder() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path = tmpl;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ec;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(path, ec);
+}
+
+void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
