@@ -1,0 +1,62 @@
+/* light_map_test.cpp - the radial light table. */
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "demo/demo.h"
+
+namespace {
+
+/* floor(255 * max(0, 1 - sqrt(n) / 128)) in integers: the largest L with
+   255 * sqrt(n) <= 128 * (255 - L). */
+int exact_level(int r, int c) {
+    long n = static_cast<long>(r - 128) * (r - 128) + static_cast<long>(c - 128) * (c - 128);
+    for (int level = 255; level > 0; --level) {
+        long room = 128L * (255 - level);
+        if (65025L * n <= room * room) return level;
+    }
+    return 0;
+}
+
+class LightMap : public ::testing::Test {
+protected:
+    void SetUp() override {
+        map.assign(65536, 0xEE);
+        demo_state.light_map = map.data();
+        build_light_map();
+    }
+    void TearDown() override { demo_state.light_map = nullptr; }
+    int at(int r, int c) const { return map[r * 256 + c]; }
+    std::vector<std::uint8_t> map;
+};
+
+TEST_F(LightMap, EveryEntryIsTheExactFloorOfTheRadialFalloff) {
+    for (int r = 0; r < 256; ++r)
+        for (int c = 0; c < 256; ++c) ASSERT_EQ(at(r, c), exact_level(r, c)) << r << "," << c;
+}
+
+TEST_F(LightMap, TellingEntries) {
+    EXPECT_EQ(at(128, 128), 255);
+    EXPECT_EQ(at(128, 129), 253);
+    EXPECT_EQ(at(129, 128), 253);
+    EXPECT_EQ(at(128, 127), 253);
+    EXPECT_EQ(at(127, 127), 252);
+    EXPECT_EQ(at(64, 128), 127);
+    EXPECT_EQ(at(128, 64), 127);
+    EXPECT_EQ(at(192, 192), 74);
+    EXPECT_EQ(at(128, 0), 0);
+    EXPECT_EQ(at(128, 255), 1);
+    EXPECT_EQ(at(0, 0), 0);
+    EXPECT_EQ(at(255, 255), 0);
+    for (int r = 0; r < 256; ++r) {
+        EXPECT_EQ(at(r, 255), r >= 117 && r <= 139 ? 1 : 0) << r;
+        EXPECT_EQ(at(255, r), r >= 117 && r <= 139 ? 1 : 0) << r;
+        EXPECT_EQ(at(r, 0), 0);
+        EXPECT_EQ(at(0, r), 0);
+    }
+    int brightest = 0;
+    for (std::uint8_t v : map) brightest += v == 255;
+    EXPECT_EQ(brightest, 1);
+}
+
+}  // namespace
