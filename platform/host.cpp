@@ -20,11 +20,11 @@ HostSettings settings;
 std::string program_name = "quorvel";
 volatile std::sig_atomic_t quit_reason = 0;   /* a QuitReason */
 
-void on_signal(int number) {
-    /* Only async-signal-safe work: note the request; a second signal of the
-       same kind ends the process the default way if the first was ignored. */
+void on_signal(int) {
+    /* Only async-signal-safe work: note the request.  SA_RESETHAND makes a
+       second signal of the same kind end the process the default way, should
+       the program fail to end on the first. */
     if (quit_reason == 0) quit_reason = static_cast<std::sig_atomic_t>(QuitReason::signal);
-    std::signal(number, SIG_DFL);
 }
 
 void install_signal_handlers() {
@@ -32,7 +32,7 @@ void install_signal_handlers() {
     std::memset(&action, 0, sizeof action);
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;   /* no SA_RESTART: a waiting key read wakes up */
+    action.sa_flags = SA_RESETHAND;   /* no SA_RESTART: a waiting key read wakes up */
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
