@@ -1,0 +1,172 @@
+/* generator_main.cpp - Harnex's main program: palette in, shade table out.
+
+   The run: check the argument, create the output, allocate the buffers,
+   switch to mode 0x13, load the picture (only its palette matters) and show
+   it as a blank screen, build a blend table toward white and one toward
+   black (each grows a progress strip on row 100), interleave their even
+   steps into the shade table, show rows 0..198 of it, wait for one key and
+   write the file.
+
+   The table goes to a temporary file beside "FOG.TBL" that is renamed over
+   it only after a complete write, sync and close, so a failed or
+   interrupted run never truncates or half-writes an existing table.  The
+   temporary is removed on every way out, the platform's own exit(1)
+   included. */
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "generator/generator.h"
+#include "platform/durable_file.h"
+#include "platform/host.h"
+#include "platform/pc.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+constexpr const char* table_name = "FOG.TBL";
+constexpr std::size_t table_file_size = 65535;   /* all but the very last entry */
+
+/* The output until it is committed; global so that the exit handler can
+   remove the temporary however the program ends. */
+DurableFile output;
+
+void remove_unfinished_table() { durable_file_abandon(&output); }
+
+struct WorkTables {
+    std::uint8_t* toward_white = nullptr;
+    std::uint8_t* toward_black = nullptr;
+    std::uint8_t* shade = nullptr;
+};
+
+void release_buffers(WorkTables* tables) {
+    std::free(toolkit_state.draw_surface);
+    toolkit_state.draw_surface = nullptr;
+    std::free(tables->toward_white);
+    std::free(tables->toward_black);
+    std::free(tables->shade);
+    *tables = WorkTables{};
+}
+
+/* Ends a run before anything was written: text mode back (so the message is
+   read on a console), the temporary removed, the old table untouched. */
+int stop_without_writing(WorkTables* tables, const std::string& message) {
+    set_video_mode(0x03);
+    durable_file_abandon(&output);
+    release_buffers(tables);
+    std::fprintf(stderr, "harnex: %s\n", message.c_str());
+    return 1;
+}
+
+std::string quit_message() {
+    const char* why = host_quit_reason() == QuitReason::window_closed ? "the window was closed" : "interrupted";
+    return std::string(why) + "; " + output.final_path + " not written";
+}
+
+/* Only the palette is used, so any picture is fine as long as it is a
+   256-colour PCX: 8 bits in one plane and the palette block after its
+   marker.  Empty when usable, else why not. */
+std::string picture_problem(const char* path, const PcxLoadResult& r) {
+    std::string name = std::string(path) + ": ";
+    if (!r.opened) return name + "cannot open the picture: " + std::strerror(r.error);
+    if (r.palette_marker < 0)
+        return name + "not a 256-colour PCX picture (only " + std::to_string(r.file_size) +
+               " bytes, too short to hold a palette)";
+    if (r.bits_per_pixel != 8 || r.planes != 1)
+        return name + "not a 256-colour PCX picture (" + std::to_string(r.bits_per_pixel) +
+               " bits per pixel in " + std::to_string(r.planes) + " planes, not 8 in 1)";
+    if (r.palette_marker != 12)
+        return name + "not a 256-colour PCX picture (no palette: the byte before the last 768 is " +
+               std::to_string(r.palette_marker) + ", not 12)";
+    return "";
+}
+
+/* Levels 0..127 darken toward black, 128..255 brighten toward white; only
+   the blend tables' even steps are used. */
+void interleave_shades(const std::uint8_t* toward_white, const std::uint8_t* toward_black, std::uint8_t* shade) {
+    for (int i = 0; i < 256; ++i)
+        for (int k = 0; k < 128; ++k) {
+            shade[i * 256 + k] = toward_black[i * 256 + 254 - 2 * k];
+            shade[i * 256 + 128 + k] = toward_white[i * 256 + 2 * k];
+        }
+}
+
+/* Colours 0..198 at levels 0..255, straight into display memory. */
+void show_shade_table(const std::uint8_t* shade) {
+    for (int y = 0; y < 199; ++y)
+        for (int x = 0; x < 256; ++x) screen[y * 320 + x] = shade[y * 256 + x];
+}
+
+}  // namespace
+
+int generator_main(int argc, char** argv) {
+    if (argc < 2) {
+        std::printf("\nHarnex Coded by            Telvorin aka QEV");
+        std::printf("\n----------------------------------------------------------------\n\n");
+        std::printf("Usage: HARNEX file.PCX\n");
+        return 1;
+    }
+
+    static bool cleanup_registered = false;
+    if (!cleanup_registered) {
+        std::atexit(remove_unfinished_table);
+        cleanup_registered = true;
+    }
+    /* DOS names ignore case: an existing "fog.tbl" is the file replaced, and
+       the demo opening "fog.tbl" finds what was written. */
+    std::string create_error;
+    if (!durable_file_create(&output, pc_dos_resolve_name(table_name), &create_error)) {
+        std::fprintf(stderr, "Cannot open output file.\n");
+        std::fprintf(stderr, "harnex: %s\n", create_error.c_str());
+        return 1;
+    }
+
+    WorkTables tables;
+    toolkit_state.draw_surface = static_cast<std::uint8_t*>(std::calloc(1, surface_buffer_size));
+    tables.toward_white = static_cast<std::uint8_t*>(std::calloc(1, table_buffer_size));
+    tables.toward_black = static_cast<std::uint8_t*>(std::calloc(1, table_buffer_size));
+    tables.shade = static_cast<std::uint8_t*>(std::calloc(1, table_buffer_size));
+    if (!toolkit_state.draw_surface || !tables.toward_white || !tables.toward_black || !tables.shade) {
+        durable_file_abandon(&output);
+        release_buffers(&tables);
+        std::fprintf(stderr, "harnex: out of memory; %s not written\n", output.final_path.c_str());
+        return 1;
+    }
+
+    set_video_mode(0x13);
+    PcxLoadResult picture = load_pcx(argv[1], toolkit_state.draw_surface, surface_buffer_size, toolkit_state.palette);
+    std::string problem = picture_problem(argv[1], picture);
+    if (!problem.empty()) return stop_without_writing(&tables, problem + "; " + output.final_path + " not written");
+    upload_palette(toolkit_state.palette);
+    std::memset(toolkit_state.draw_surface, 0, surface_buffer_size);
+    present_surface(toolkit_state.draw_surface);
+
+    make_blend_table(63.0f, 63.0f, 63.0f, tables.toward_white, toolkit_state.palette);
+    if (host_quit_requested()) return stop_without_writing(&tables, quit_message());
+    make_blend_table(0.0f, 0.0f, 0.0f, tables.toward_black, toolkit_state.palette);
+    if (host_quit_requested()) return stop_without_writing(&tables, quit_message());
+    interleave_shades(tables.toward_white, tables.toward_black, tables.shade);
+    show_shade_table(tables.shade);
+
+    /* Closing the window before the wait stops the run; closing it during
+       the wait counts as the key, a signal does not. */
+    if (host_quit_requested()) return stop_without_writing(&tables, quit_message());
+    int key = pc_dos_read_key_echo();
+    if (key < 0 || (host_quit_requested() && host_quit_reason() == QuitReason::signal))
+        return stop_without_writing(&tables, quit_message());
+
+    std::string error;
+    bool written = durable_file_write(&output, tables.shade, table_file_size, &error);
+    std::free(toolkit_state.draw_surface);
+    toolkit_state.draw_surface = nullptr;
+    set_video_mode(0x03);
+    bool committed = written && durable_file_commit(&output, &error);
+    release_buffers(&tables);
+    if (!committed) {
+        std::fprintf(stderr, "harnex: %s not written: %s\n", output.final_path.c_str(), error.c_str());
+        return 1;
+    }
+    return 0;
+}
