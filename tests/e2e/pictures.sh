@@ -26,10 +26,6 @@ for tool in make_pictures make_font; do
 done
 
 # The demo's folder, then the demo itself on it, unattended.
-if [ ! -x "$BIN/harnex" ]; then
-  echo "pictures: harnex is not built here; the run folder part is left out"
-  exit 0
-fi
 "$SOURCE_DIR/scripts/prepare-run.sh" "$BIN" run >/dev/null || fail "prepare-run failed"
 for f in vf2.pcx vf2bw.pcx font.pcx FOG.TBL; do [ -s "run/$f" ] || fail "run/$f missing"; done
 [ "$(wc -c <run/FOG.TBL)" -eq 65535 ] || fail "FOG.TBL has $(wc -c <run/FOG.TBL) bytes"
