@@ -106,3 +106,8 @@ void draw_glyph(std::int32_t code, std::uint8_t* surface);
 void draw_number(std::int32_t value, std::uint8_t* surface);
 void draw_text(const char* text, std::uint8_t* surface);
 void draw_stats(std::int32_t polygons, std::uint8_t* surface);
+
+/* The overlay's figures: frames per second for a clock difference of
+   `ticks`, and frames x polygons held to the 32-bit range. */
+std::int32_t stats_frame_rate(std::int32_t ticks);
+std::int32_t stats_per_second(std::int32_t frames, std::int32_t polygons);

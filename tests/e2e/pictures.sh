@@ -33,4 +33,10 @@ cd run
 printf '320 100 0\n120 60 0\n120 60 2\n' > mouse.txt
 QUORVEL_MOUSE=mouse.txt QUORVEL_SNAPSHOT=shot.pcx "$BIN/quorvel" >/dev/null 2>err.txt || fail "quorvel: $(cat err.txt)"
 "$BIN/relief_check" . shot.pcx 60 60 || fail "the demo's frame on the default pictures differs from the reference"
+
+# The font example over the colour picture: only glyph pixels differ from it.
+"$BIN/font_example" example.pcx 2>err.txt || fail "font_example: $(cat err.txt)"
+[ ! -s err.txt ] || fail "font_example complained: $(cat err.txt)"
+changed=$(compare -metric AE vf2.pcx example.pcx null: 2>&1 || true)
+[ "$changed" -gt 1000 ] && [ "$changed" -lt 8000 ] || fail "font_example changed $changed pixels of the picture"
 echo "pictures: ok"
