@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -53,6 +54,12 @@ void font_init_in(const std::string& folder) {
     std::filesystem::current_path(here);
 }
 
+/* The sheet is the tests' to release: the state is wiped between tests. */
+void release_sheet() {
+    std::free(toolkit_state.font_sheet);
+    toolkit_state.font_sheet = nullptr;
+}
+
 /* The code whose cell was drawn at text cell (column, row), or -1. */
 int code_at(const std::vector<std::uint8_t>& surface, int column, int row, std::uint8_t background) {
     int p = 8 * row * 320 + 6 * column;
@@ -84,6 +91,7 @@ protected:
         write_bytes(dir.file("font.pcx"), encode_pcx_picture(sheet.data(), 320, 200, pal));
         font_init_in(dir.path);
     }
+    void TearDown() override { release_sheet(); }
     TempFolder dir;
     std::vector<std::uint8_t> surface = std::vector<std::uint8_t>(surface_buffer_size, 0);
 };
@@ -138,6 +146,7 @@ TEST(FontWithoutFile, SheetStaysBlankAndTheStateIsSet) {
     draw_text("Hello", surface.data());
     EXPECT_EQ(toolkit_state.cursor_column, 5);
     for (std::uint8_t b : surface) ASSERT_EQ(b, 9);
+    release_sheet();
 }
 
 TEST_F(Font, GlyphComesFromTheCodesCellAndLandsAtTheCursor) {
