@@ -1,0 +1,63 @@
+/* generator_test.cpp - Harnex in-process: a quit request that arrives while
+   the tables are built, from a signal or from the window's close button,
+   ends the run before anything is written. */
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "generator/generator.h"
+#include "platform/vga.h"
+#include "test_support.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+struct QuitCase {
+    QuitReason reason;
+    const char* message;
+};
+
+TEST(Generator, AQuitDuringTheTablesLeavesTheOldTableAndNoTemporary) {
+    const QuitCase cases[] = {
+        {QuitReason::signal, "harnex: interrupted; FOG.TBL not written\n"},
+        {QuitReason::window_closed, "harnex: the window was closed; FOG.TBL not written\n"},
+    };
+    for (const QuitCase& c : cases) {
+        TempFolder folder;
+        std::vector<std::uint8_t> palette(768);
+        for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::uint8_t>(i * 5);
+        write_bytes(folder.file("pic.pcx"), pcx_file({0xC5, 7}, palette));
+        const std::vector<std::uint8_t> old_table{'o', 'l', 'd'};
+        write_bytes(folder.file("FOG.TBL"), old_table);
+
+        std::string here = std::filesystem::current_path().string();
+        ASSERT_EQ(::chdir(folder.path.c_str()), 0);
+        reset_pc();
+        host_request_quit(c.reason);
+        char name[] = "harnex", picture[] = "pic.pcx";
+        char* argv[] = {name, picture, nullptr};
+        ::testing::internal::CaptureStderr();
+        int status = generator_main(2, argv);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(::chdir(here.c_str()), 0);
+
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(err, c.message);
+        EXPECT_EQ(read_bytes(folder.file("FOG.TBL")), old_table);
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
+            (void)entry;
+            ++files;
+        }
+        EXPECT_EQ(files, 2) << "a temporary was left behind";
+        EXPECT_EQ(vga_mode(), 0x03) << "text mode not restored";
+        EXPECT_EQ(toolkit_state.draw_surface, nullptr);
+        /* The run got as far as loading the picture before it saw the quit. */
+        EXPECT_EQ(toolkit_state.palette[1][0], 15 >> 2);
+    }
+    reset_pc();
+}
+
+}  // namespace
