@@ -3,7 +3,7 @@ BUILD       ?= build
 ASAN_BUILD  ?= build-asan
 JOBS        ?= $(shell nproc)
 
-.PHONY: all deps build test test-fast test-asan run pictures screenshots bench fuzz clean
+.PHONY: all deps build test test-fast test-asan run pictures screenshots bench fuzz fuzz-build clean
 
 all: build
 
@@ -37,6 +37,31 @@ run: pictures
 # The README's pictures in docs/, made with the programs' own snapshots.
 screenshots: build
 	scripts/screenshots.sh $(BUILD)/bin docs
+
+# libFuzzer: each target runs FUZZ_SECONDS on the stored seeds (the
+# repository's corpus is only read; new inputs go to $(FUZZ_BUILD)/corpus),
+# and crashes are kept in fuzz/crashes/ for fuzz/regressions/.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := pcx table mouse_script
+FUZZ_MAX_LEN_pcx := 8192
+FUZZ_MAX_LEN_table := 70000
+FUZZ_MAX_LEN_mouse_script := 4096
+
+fuzz: fuzz-build
+	@status=0; for t in $(FUZZ_TARGETS); do $(MAKE) --no-print-directory fuzz-run-$$t || status=1; done; \
+	  if [ $$status -ne 0 ]; then echo "fuzzing found crashes: see fuzz/crashes/"; exit 1; fi
+
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz-run-%:
+	mkdir -p fuzz/crashes $(FUZZ_BUILD)/corpus/$*
+	$(FUZZ_BUILD)/bin/fuzz_$* $(FUZZ_BUILD)/corpus/$* fuzz/corpus/$* \
+	  $(if $(wildcard fuzz/$*.dict),-dict=fuzz/$*.dict) -max_len=$(FUZZ_MAX_LEN_$*) \
+	  -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=fuzz/crashes/$*- -print_final_stats=1
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-release build-fuzz
