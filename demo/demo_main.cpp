@@ -6,6 +6,7 @@
 
 #include "demo/demo.h"
 #include "mouse/mouse.h"
+#include "platform/files.h"
 #include "toolkit/toolkit.h"
 
 DemoState demo_state;
@@ -21,7 +22,7 @@ constexpr std::size_t shade_file_size = 65535;
    demo with a message before the display is touched. */
 bool picture_is_usable(const char* name, const PcxLoadResult& r) {
     if (!r.opened) {
-        std::fprintf(stderr, "quorvel: cannot open %s: %s\n", name, std::strerror(r.error));
+        std::fprintf(stderr, "quorvel: cannot open %s: %s\n", name, open_failure_reason(r.error));
         return false;
     }
     if (r.pixels_written != surface_pixels || r.buffer_full) {
@@ -36,7 +37,7 @@ bool picture_is_usable(const char* name, const PcxLoadResult& r) {
 
 bool table_is_usable(const char* name, const TableLoadResult& r) {
     if (!r.opened) {
-        std::fprintf(stderr, "quorvel: cannot open %s: %s\n", name, std::strerror(r.error));
+        std::fprintf(stderr, "quorvel: cannot open %s: %s\n", name, open_failure_reason(r.error));
         return false;
     }
     if (r.file_size != static_cast<std::int64_t>(shade_file_size)) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/pc.h"
@@ -37,6 +38,10 @@ std::FILE* open_regular_file(const char* path) {
         errno = e;
     }
     return f;
+}
+
+const char* open_failure_reason(int error) {
+    return error == EINVAL ? "not a regular file" : std::strerror(error);
 }
 
 std::string pc_dos_resolve_name(const char* path) {

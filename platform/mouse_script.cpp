@@ -103,7 +103,7 @@ bool parse_mouse_script(const char* data, std::size_t size, std::vector<MouseScr
 bool load_mouse_script(const std::string& path, std::vector<MouseScriptStep>* steps, std::string* message) {
     std::FILE* f = open_regular_file(path.c_str());
     if (!f) {
-        *message = path + ": " + std::strerror(errno);
+        *message = path + ": " + open_failure_reason(errno);
         return false;
     }
     std::string data;

@@ -98,11 +98,9 @@ PcxLoadResult decode_pcx(const std::uint8_t* data, std::size_t size, std::uint8_
     note_header(&r, data, size);
     if (L >= trailer_size) r.palette_marker = data[L - trailer_size];
     RunDecoder decoder{pixels, capacity, L - 897};
-    if (L > header_size) {
-        std::size_t used = decoder.feed(data + header_size, size - header_size);
-        (void)used;
-    }
+    if (L > header_size) decoder.feed(data + header_size, size - header_size);
     r.pixels_written = decoder.written;
+    r.pixel_bytes_consumed = decoder.consumed;
     r.buffer_full = decoder.full;
     if (L >= palette_size) {
         read_palette(data + (L - palette_size), palette);
@@ -136,6 +134,7 @@ PcxLoadResult load_pcx(const char* path, std::uint8_t* pixels, std::size_t capac
         }
     }
     r.pixels_written = decoder.written;
+    r.pixel_bytes_consumed = decoder.consumed;
     r.buffer_full = decoder.full;
 
     if (L >= trailer_size && ::fseeko(f, L - trailer_size, SEEK_SET) == 0) {

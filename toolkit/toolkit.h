@@ -68,6 +68,7 @@ struct PcxLoadResult {
     int error = 0;                  /* errno when not opened */
     std::int64_t file_size = 0;
     std::size_t pixels_written = 0; /* decoded bytes stored in the buffer */
+    std::int64_t pixel_bytes_consumed = 0; /* encoded bytes taken from offset 128 on */
     bool palette_read = false;      /* false: file too short, palette untouched */
     bool buffer_full = false;       /* decoding stopped at the capacity */
     std::uint8_t bits_per_pixel = 0;/* header byte 3 */
