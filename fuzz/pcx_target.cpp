@@ -24,6 +24,7 @@ namespace {
 struct Expected {
     std::vector<std::uint8_t> pixels;   /* at most `capacity` bytes */
     bool full = false;
+    std::int64_t consumed = 0;          /* encoded bytes taken */
 };
 
 Expected reference_decode(const std::uint8_t* data, std::size_t size, std::size_t capacity) {
@@ -43,6 +44,7 @@ Expected reference_decode(const std::uint8_t* data, std::size_t size, std::size_
         e.pixels.resize(capacity);
         e.full = true;
     }
+    e.consumed = consumed;
     return e;
 }
 
@@ -50,6 +52,7 @@ void check_pixels(const PcxLoadResult& r, const Expected& e, const std::uint8_t*
     FUZZ_CHECK(r.pixels_written <= capacity, "pixels_written beyond the capacity");
     FUZZ_CHECK(r.pixels_written == e.pixels.size(), "pixels_written differs from the reference");
     FUZZ_CHECK(r.buffer_full == e.full, "buffer_full differs from the reference");
+    FUZZ_CHECK(r.pixel_bytes_consumed == e.consumed, "pixel_bytes_consumed differs from the reference");
     FUZZ_CHECK(r.pixels_written == 0 || std::memcmp(buffer, e.pixels.data(), r.pixels_written) == 0,
                "decoded bytes differ from the reference");
     FUZZ_CHECK(fuzz_holds_pattern(buffer, r.pixels_written, capacity), "a byte past pixels_written was written");

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -60,15 +62,29 @@ std::vector<std::uint8_t> concat(std::vector<std::uint8_t> a, const std::vector<
 
 std::vector<std::uint8_t> trailer(std::uint8_t marker = 12) { return concat({marker}, palette_bytes()); }
 
-/* Deterministic noise (xorshift), so a failure can be reproduced. */
+/* Deterministic noise (xorshift, eight bytes a step), so a failure can be
+   reproduced. */
 std::vector<std::uint8_t> noise(std::size_t n) {
     std::vector<std::uint8_t> out(n);
     std::uint64_t s = 0x9E3779B97F4A7C15ull;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; i += sizeof s) {
         s ^= s << 13;
         s ^= s >> 7;
         s ^= s << 17;
-        out[i] = static_cast<std::uint8_t>(s >> 24);
+        std::memcpy(out.data() + i, &s, std::min(sizeof s, n - i));
+    }
+    return out;
+}
+
+/* The whole file in one read: the 50 MB row must not crawl. */
+std::vector<std::uint8_t> whole_file(const std::string& path) {
+    std::vector<std::uint8_t> out;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fseek(f, 0, SEEK_END);
+        out.resize(static_cast<std::size_t>(std::ftell(f)));
+        std::fseek(f, 0, SEEK_SET);
+        out.resize(std::fread(out.data(), 1, out.size(), f));
+        std::fclose(f);
     }
     return out;
 }
@@ -230,7 +246,7 @@ TEST_P(HostilePicture, LoaderStaysInsideItsBufferAndSaysWhatHappened) {
 
     /* The memory decoder gives the file loader's answer on the same bytes. */
     if (row.opened) {
-        std::vector<std::uint8_t> bytes = read_bytes(path);
+        std::vector<std::uint8_t> bytes = whole_file(path);
         std::unique_ptr<std::uint8_t[]> again(new std::uint8_t[cap]);
         for (std::size_t i = 0; i < cap; ++i) again[i] = pattern_at(i);
         Palette other;
