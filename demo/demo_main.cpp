@@ -28,8 +28,8 @@ bool picture_is_usable(const char* name, const PcxLoadResult& r) {
     if (r.pixels_written != surface_pixels || r.buffer_full) {
         std::fprintf(stderr,
                      "quorvel: %s is not a 320 x 200, 256-colour PCX picture "
-                     "(it decodes to %s%zu bytes, not 64000)\n",
-                     name, r.buffer_full ? "more than " : "", r.pixels_written);
+                     "(it decodes to %zu bytes%s, not 64000)\n",
+                     name, r.pixels_written, r.buffer_full ? " or more" : "");
         return false;
     }
     return true;

@@ -20,6 +20,7 @@
 
 #include "generator/generator.h"
 #include "platform/durable_file.h"
+#include "platform/files.h"
 #include "platform/host.h"
 #include "platform/pc.h"
 #include "toolkit/toolkit.h"
@@ -70,7 +71,7 @@ std::string quit_message() {
    marker.  Empty when usable, else why not. */
 std::string picture_problem(const char* path, const PcxLoadResult& r) {
     std::string name = std::string(path) + ": ";
-    if (!r.opened) return name + "cannot open the picture: " + std::strerror(r.error);
+    if (!r.opened) return name + "cannot open the picture: " + open_failure_reason(r.error);
     if (r.palette_marker < 0)
         return name + "not a 256-colour PCX picture (only " + std::to_string(r.file_size) +
                " bytes, too short to hold a palette)";
