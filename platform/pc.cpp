@@ -3,7 +3,11 @@
    Every request is also handed to the trace when a test records one. */
 #include "platform/pc.h"
 
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <chrono>
@@ -100,11 +104,33 @@ int pc_dos_read_key_echo() {
            input counts as the key, so runs can be unattended. */
         std::fflush(stdout);
         unsigned char c = 0;
-        ssize_t n;
-        do {
-            n = ::read(STDIN_FILENO, &c, 1);
-        } while (n < 0 && errno == EINTR && !host_quit_requested());
-        if (n < 0 && host_quit_requested()) return -1;
+        ssize_t n = 0;
+        /* A signal between testing the quit flag and a blocking read() would
+           leave the read waiting for ever.  So the quit signals stay blocked
+           except inside ppoll(), which unblocks them and waits in one step:
+           a signal either came before (the flag is seen) or wakes it. */
+        sigset_t quit_signals, old_mask;
+        sigemptyset(&quit_signals);
+        sigaddset(&quit_signals, SIGINT);
+        sigaddset(&quit_signals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &quit_signals, &old_mask);
+        bool interrupted = false;
+        while (true) {
+            if (host_quit_requested()) {
+                interrupted = true;
+                break;
+            }
+            struct pollfd wait_for{STDIN_FILENO, POLLIN, 0};
+            int ready = ::ppoll(&wait_for, 1, nullptr, &old_mask);
+            if (ready < 0 && errno == EINTR) continue;
+            /* Readable, at its end, or broken: read() tells which, at once. */
+            do {
+                n = ::read(STDIN_FILENO, &c, 1);
+            } while (n < 0 && errno == EINTR);
+            break;
+        }
+        pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+        if (interrupted) return -1;
         if (n <= 0) return 0;
         key = c;
     }

@@ -118,10 +118,10 @@ for signal in TERM INT; do
   QUORVEL_SNAPSHOT=shot.pcx "$BIN/harnex" ramps.pcx <keys >out.txt 2>err.txt &
   pid=$!
   exec 3>keys
-  for _ in $(seq 600); do   # until it sits in read(0, ...)
+  for _ in $(seq 600); do   # until it sits in read(0, ...) or ppoll(...)
     if [ -r /proc/$pid/syscall ]; then
       read -r call fd _ </proc/$pid/syscall 2>/dev/null || true
-      [ "$call $fd" = "0 0x0" ] && break
+      { [ "$call $fd" = "0 0x0" ] || [ "$call" = 271 ]; } && break
     else
       sleep 2 && break
     fi

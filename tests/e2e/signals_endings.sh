@@ -27,12 +27,13 @@ wait_for_handlers() {
   fail "process $1 never installed its signal handlers"
 }
 
-# Waits until process $1 blocks reading its standard input (the key wait).
+# Waits until process $1 blocks waiting for its standard input (the key
+# wait): in read(0, ...) or in ppoll(), system calls 0 and 271.
 wait_for_key_read() {
   for _ in $(seq 600); do
     local call
     call=$(cut -d' ' -f1,2 "/proc/$1/syscall" 2>/dev/null) || { sleep 1; return 0; }
-    [ "$call" = "0 0x0" ] && return 0
+    [ "$call" = "0 0x0" ] || [ "${call%% *}" = 271 ] && return 0
     kill -0 "$1" 2>/dev/null || return 0
     sleep 0.05
   done
