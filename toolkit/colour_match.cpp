@@ -1,32 +1,62 @@
 /* colour_match.cpp - nearest palette colours, blend tables and fog tables.
 
-   Every match is the exhaustive scan: single-precision component
-   differences, squares summed in double, the double root rounded to single,
-   and a strict less-than so the lowest index wins a tie of rounded
-   distances. */
-#include <cmath>
-#include <cstdio>
+   Every match returns the index of the exhaustive scan: single-precision
+   component differences, squares summed in double, the double root rounded
+   to single, and a strict less-than from 256,000 so the lowest index wins a
+   tie of rounded distances.  The search itself is the fast one of
+   colour_match_internal.h on the code path chosen at start-up; blend table
+   rows are shared out among threads while the calling thread plots the
+   progress marks in row order.  The fog table is the plain city-block scan.
 
+   Built with QUORVEL_LITERAL_COLOUR_MATCH, nearest_colour and
+   make_blend_table are the plain scans instead, for whole-run comparisons. */
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "toolkit/colour_match_internal.h"
 #include "toolkit/toolkit.h"
 
-std::uint8_t nearest_colour(float red, float green, float blue, const Palette palette) {
-    float best_distance = 256000.0f;
-    std::uint8_t best_index = 0;
-    for (int k = 0; k < 256; ++k) {
-        float dr = static_cast<float>(palette[k][0]) - red;
-        float dg = static_cast<float>(palette[k][1]) - green;
-        float db = static_cast<float>(palette[k][2]) - blue;
-        double sum = static_cast<double>(dr) * dr + static_cast<double>(dg) * dg + static_cast<double>(db) * db;
-        float distance = static_cast<float>(std::sqrt(sum));
-        if (distance < best_distance) {
-            best_distance = distance;
-            best_index = static_cast<std::uint8_t>(k);
-        }
-    }
-    return best_index;
-}
+#ifdef QUORVEL_LITERAL_COLOUR_MATCH
+#include "reference/reference.h"
+#endif
 
 namespace {
+
+ColourMatchPath fastest_available_path() {
+    if (colour_match_path_available(ColourMatchPath::avx2)) return ColourMatchPath::avx2;
+    if (colour_match_path_available(ColourMatchPath::sse2)) return ColourMatchPath::sse2;
+    return ColourMatchPath::portable;
+}
+
+std::atomic<ColourMatchPath> selected_path{fastest_available_path()};
+std::atomic<int> requested_threads{0};
+
+using FlatSearch = std::uint8_t (*)(const FlatPalette&, float, float, float);
+using BlockedSearch = std::uint8_t (*)(const BlockedPalette&, float, float, float, int);
+
+FlatSearch flat_search(ColourMatchPath path) {
+    switch (path) {
+    case ColourMatchPath::sse2: return nearest_flat_sse2;
+    case ColourMatchPath::avx2: return nearest_flat_avx2;
+    case ColourMatchPath::portable: break;
+    }
+    return nearest_flat_portable;
+}
+
+BlockedSearch blocked_search(ColourMatchPath path) {
+    switch (path) {
+    case ColourMatchPath::sse2: return nearest_blocked_sse2;
+    case ColourMatchPath::avx2: return nearest_blocked_avx2;
+    case ColourMatchPath::portable: break;
+    }
+    return nearest_blocked_portable;
+}
 
 /* The progress mark of row i on screen row 100: colour i at column
    (i + 40) mod 256, then three pixels of colour 0. */
@@ -39,20 +69,333 @@ void plot_progress_mark(int i) {
     row[x + 3] = 0;
 }
 
-}  // namespace
+/* What the threads of one make_blend_table share. */
+struct BlendJob {
+    double target[3];
+    std::uint8_t* out;
+    const std::uint8_t (*starts)[3];
+    const BlockedPalette* search;
+    BlockedSearch find;
+    std::atomic<int> next_group{0};
+    std::atomic<bool> group_done[256] = {};
+};
 
-void make_blend_table(float red, float green, float blue, std::uint8_t* out, const Palette palette) {
-    for (int i = 0; i < 256; ++i) {
-        float sr = palette[i][0], sg = palette[i][1], sb = palette[i][2];
-        for (int s = 0; s < 256; ++s) {
-            float r = static_cast<float>(sr + (static_cast<double>(red) - sr) * s * 0.00390625);
-            float g = static_cast<float>(sg + (static_cast<double>(green) - sg) * s * 0.00390625);
-            float b = static_cast<float>(sb + (static_cast<double>(blue) - sb) * s * 0.00390625);
-            out[i * 256 + s] = nearest_colour(r, g, b, toolkit_state.palette);
+/* Rows go in groups; within a group the steps of its rows alternate, so
+   that the processor can overlap their searches, each of which waits on
+   the one before in its own row. */
+constexpr int rows_per_group = 4;
+constexpr int row_groups = 256 / rows_per_group;
+
+/* Each step's answer is the next step's hint, as the blended colour moves
+   only a little from step to step.  Step 0 starts from the row's own
+   entry, which is its answer whenever the two palettes agree. */
+void blend_rows(const BlendJob& job, int group) {
+    float start[rows_per_group][3];
+    int hint[rows_per_group];
+    for (int n = 0; n < rows_per_group; ++n) {
+        int i = group * rows_per_group + n;
+        for (int c = 0; c < 3; ++c) start[n][c] = job.starts[i][c];
+        hint[n] = i;
+    }
+    std::uint8_t* out = job.out + group * rows_per_group * 256;
+    for (int s = 0; s < 256; ++s) {
+        for (int n = 0; n < rows_per_group; ++n) {
+            float sr = start[n][0], sg = start[n][1], sb = start[n][2];
+            float r = static_cast<float>(sr + (job.target[0] - sr) * s * 0.00390625);
+            float g = static_cast<float>(sg + (job.target[1] - sg) * s * 0.00390625);
+            float b = static_cast<float>(sb + (job.target[2] - sb) * s * 0.00390625);
+            hint[n] = out[n * 256 + s] = job.find(*job.search, r, g, b, hint[n]);
         }
-        plot_progress_mark(i);
     }
 }
+
+/* Takes groups of rows until none is left. */
+void blend_worker(BlendJob* job) {
+    for (int group; (group = job->next_group.fetch_add(1, std::memory_order_relaxed)) < row_groups;) {
+        blend_rows(*job, group);
+        job->group_done[group].store(true, std::memory_order_release);
+    }
+}
+
+int threads_to_use() {
+    int n = requested_threads.load(std::memory_order_relaxed);
+    if (n <= 0) n = static_cast<int>(std::thread::hardware_concurrency());
+    if (n < 1) n = 1;
+    return n > 256 ? 256 : n;
+}
+
+/* Orders entries along one component, then by index, so the grouping is
+   the same on every run. */
+struct ByComponent {
+    const std::uint8_t (*palette)[3];
+    int component;
+    bool operator()(std::uint8_t a, std::uint8_t b) const {
+        int va = palette[a][component], vb = palette[b][component];
+        return va != vb ? va < vb : a < b;
+    }
+};
+
+/* Splits entries [first, last) in two along their widest component until
+   each part fits a block of 8; the first part takes half the blocks,
+   rounded up, so no block but the last of a part is short. */
+void group_into_blocks(const Palette palette, std::uint8_t* first, std::uint8_t* last, BlockedPalette* out) {
+    int n = static_cast<int>(last - first);
+    if (n <= 8) {
+        int block = out->blocks++;
+        float low[3] = {3.0e38f, 3.0e38f, 3.0e38f}, high[3] = {-3.0e38f, -3.0e38f, -3.0e38f};
+        for (int lane = 0; lane < 8; ++lane) {
+            std::uint8_t k = first[lane < n ? lane : n - 1];
+            int slot = block * 8 + lane;
+            out->red[slot] = palette[k][0];
+            out->green[slot] = palette[k][1];
+            out->blue[slot] = palette[k][2];
+            out->entry[slot] = k;
+            for (int c = 0; c < 3; ++c) {
+                low[c] = std::min(low[c], static_cast<float>(palette[k][c]));
+                high[c] = std::max(high[c], static_cast<float>(palette[k][c]));
+            }
+        }
+        out->low_red[block] = low[0], out->high_red[block] = high[0];
+        out->low_green[block] = low[1], out->high_green[block] = high[1];
+        out->low_blue[block] = low[2], out->high_blue[block] = high[2];
+        return;
+    }
+    int widest = 0, widest_extent = -1;
+    for (int c = 0; c < 3; ++c) {
+        int low = 255, high = 0;
+        for (std::uint8_t* k = first; k != last; ++k) {
+            low = std::min<int>(low, palette[*k][c]);
+            high = std::max<int>(high, palette[*k][c]);
+        }
+        if (high - low > widest_extent) widest = c, widest_extent = high - low;
+    }
+    std::sort(first, last, ByComponent{palette, widest});
+    int blocks = (n + 7) / 8;
+    std::uint8_t* middle = first + (blocks + 1) / 2 * 8;
+    group_into_blocks(palette, first, middle, out);
+    group_into_blocks(palette, middle, last, out);
+}
+
+/* Squared distances below this have a rounded root below 256,000. */
+constexpr double nearer_than_start = 6.5e10;
+
+}  // namespace
+
+void prepare_flat_palette(const Palette palette, FlatPalette* out) {
+    for (int k = 0; k < 256; ++k) {
+        out->red[k] = palette[k][0];
+        out->green[k] = palette[k][1];
+        out->blue[k] = palette[k][2];
+    }
+}
+
+void prepare_blocked_palette(const Palette palette, BlockedPalette* out) {
+    prepare_flat_palette(palette, &out->flat);
+    /* Distinct entries, each kept at its lowest index. */
+    std::uint8_t order[256];
+    for (int k = 0; k < 256; ++k) order[k] = static_cast<std::uint8_t>(k);
+    auto colour_then_index = [&](std::uint8_t a, std::uint8_t b) {
+        for (int c = 0; c < 3; ++c)
+            if (palette[a][c] != palette[b][c]) return palette[a][c] < palette[b][c];
+        return a < b;
+    };
+    std::sort(order, order + 256, colour_then_index);
+    std::uint8_t distinct[256];
+    int count = 0;
+    for (int n = 0; n < 256; ++n) {
+        std::uint8_t k = order[n];
+        if (count > 0) {
+            std::uint8_t last = distinct[count - 1];
+            if (palette[k][0] == palette[last][0] && palette[k][1] == palette[last][1] &&
+                palette[k][2] == palette[last][2])
+                continue;
+        }
+        distinct[count++] = k;
+    }
+    out->blocks = 0;
+    group_into_blocks(palette, distinct, distinct + count, out);
+    for (int block = out->blocks; block < 32; ++block) {
+        for (int lane = 0; lane < 8; ++lane) {
+            int slot = block * 8 + lane;
+            out->red[slot] = out->green[slot] = out->blue[slot] = 0.0f;
+            out->entry[slot] = 0;
+        }
+        out->low_red[block] = out->high_red[block] = 0.0f;
+        out->low_green[block] = out->high_green[block] = 0.0f;
+        out->low_blue[block] = out->high_blue[block] = 0.0f;
+    }
+}
+
+std::uint8_t exact_scan_of_candidates(const FlatPalette& palette, const std::uint64_t candidates[4], float red,
+                                      float green, float blue) {
+    /* The usual case, one candidate: it wins unless it is as far as the
+       starting distance, and no root is needed to see that it is nearer. */
+    int words_set = (candidates[0] != 0) + (candidates[1] != 0) + (candidates[2] != 0) + (candidates[3] != 0);
+    if (words_set == 1) {
+        int word = candidates[0] ? 0 : candidates[1] ? 1 : candidates[2] ? 2 : 3;
+        std::uint64_t bits = candidates[word];
+        if ((bits & (bits - 1)) == 0) {
+            int k = word * 64 + __builtin_ctzll(bits);
+            if (exact_squared_distance(palette, k, red, green, blue) < nearer_than_start) return static_cast<std::uint8_t>(k);
+        }
+    }
+    float best_distance = 256000.0f;
+    std::uint8_t best_index = 0;
+    for (int word = 0; word < 4; ++word) {
+        for (std::uint64_t bits = candidates[word]; bits != 0; bits &= bits - 1) {
+            int k = word * 64 + __builtin_ctzll(bits);
+            float distance = static_cast<float>(std::sqrt(exact_squared_distance(palette, k, red, green, blue)));
+            if (distance < best_distance) {
+                best_distance = distance;
+                best_index = static_cast<std::uint8_t>(k);
+            }
+        }
+    }
+    return best_index;
+}
+
+std::uint8_t exact_scan_of_all(const FlatPalette& palette, float red, float green, float blue) {
+    float best_distance = 256000.0f;
+    std::uint8_t best_index = 0;
+    for (int k = 0; k < 256; ++k) {
+        float distance = static_cast<float>(std::sqrt(exact_squared_distance(palette, k, red, green, blue)));
+        if (distance < best_distance) {
+            best_distance = distance;
+            best_index = static_cast<std::uint8_t>(k);
+        }
+    }
+    return best_index;
+}
+
+std::uint8_t nearest_flat_portable(const FlatPalette& palette, float red, float green, float blue) {
+    if (!query_in_estimate_range(red, green, blue)) return exact_scan_of_all(palette, red, green, blue);
+    float estimate[256];
+    float smallest = 3.0e38f;
+    for (int k = 0; k < 256; ++k) {
+        float dr = palette.red[k] - red;
+        float dg = palette.green[k] - green;
+        float db = palette.blue[k] - blue;
+        estimate[k] = dr * dr + dg * dg + db * db;
+        smallest = std::min(smallest, estimate[k]);
+    }
+    float threshold = candidate_threshold(smallest);
+    std::uint64_t candidates[4] = {};
+    for (int k = 0; k < 256; ++k)
+        if (estimate[k] <= threshold) candidates[k / 64] |= std::uint64_t{1} << (k % 64);
+    return exact_scan_of_candidates(palette, candidates, red, green, blue);
+}
+
+std::uint8_t nearest_blocked_portable(const BlockedPalette& palette, float red, float green, float blue, int hint) {
+    if (!query_in_estimate_range(red, green, blue)) return exact_scan_of_all(palette.flat, red, green, blue);
+    float skip = hint >= 0 ? block_skip_threshold(exact_squared_distance(palette.flat, hint, red, green, blue))
+                           : std::numeric_limits<float>::infinity();
+    std::uint32_t open = 0;
+    for (int block = 0; block < palette.blocks; ++block) {
+        float dr = std::max(std::max(palette.low_red[block] - red, red - palette.high_red[block]), 0.0f);
+        float dg = std::max(std::max(palette.low_green[block] - green, green - palette.high_green[block]), 0.0f);
+        float db = std::max(std::max(palette.low_blue[block] - blue, blue - palette.high_blue[block]), 0.0f);
+        if (dr * dr + dg * dg + db * db <= skip) open |= std::uint32_t{1} << block;
+    }
+    float estimate[256];
+    float smallest = 3.0e38f;
+    for (std::uint32_t bits = open; bits != 0; bits &= bits - 1) {
+        int first = __builtin_ctz(bits) * 8;
+        for (int slot = first; slot < first + 8; ++slot) {
+            float dr = palette.red[slot] - red;
+            float dg = palette.green[slot] - green;
+            float db = palette.blue[slot] - blue;
+            estimate[slot] = dr * dr + dg * dg + db * db;
+            smallest = std::min(smallest, estimate[slot]);
+        }
+    }
+    float threshold = candidate_threshold(smallest);
+    std::uint64_t candidates[4] = {};
+    for (std::uint32_t bits = open; bits != 0; bits &= bits - 1) {
+        int first = __builtin_ctz(bits) * 8;
+        for (int slot = first; slot < first + 8; ++slot)
+            if (estimate[slot] <= threshold) {
+                int k = palette.entry[slot];
+                candidates[k / 64] |= std::uint64_t{1} << (k % 64);
+            }
+    }
+    return exact_scan_of_candidates(palette.flat, candidates, red, green, blue);
+}
+
+bool colour_match_path_available(ColourMatchPath path) {
+    switch (path) {
+    case ColourMatchPath::portable: return true;
+#if defined(__x86_64__)
+    case ColourMatchPath::sse2: return true;   /* part of every x86-64 CPU */
+    case ColourMatchPath::avx2: return __builtin_cpu_supports("avx2");
+#else
+    default: return false;
+#endif
+    }
+    return false;
+}
+
+bool colour_match_select_path(ColourMatchPath path) {
+    if (!colour_match_path_available(path)) return false;
+    selected_path.store(path);
+    return true;
+}
+
+ColourMatchPath colour_match_selected_path() { return selected_path.load(); }
+
+void colour_match_set_threads(int threads) { requested_threads.store(threads); }
+
+int colour_match_threads() { return threads_to_use(); }
+
+#ifdef QUORVEL_LITERAL_COLOUR_MATCH
+
+std::uint8_t nearest_colour(float red, float green, float blue, const Palette palette) {
+    return nearest_colour_reference(red, green, blue, palette);
+}
+
+void make_blend_table(float red, float green, float blue, std::uint8_t* out, const Palette palette) {
+    make_blend_table_reference(red, green, blue, out, palette);
+}
+
+#else
+
+std::uint8_t nearest_colour(float red, float green, float blue, const Palette palette) {
+    FlatPalette search;
+    prepare_flat_palette(palette, &search);
+    return flat_search(selected_path.load())(search, red, green, blue);
+}
+
+void make_blend_table(float red, float green, float blue, std::uint8_t* out, const Palette palette) {
+    BlockedPalette search;
+    prepare_blocked_palette(toolkit_state.palette, &search);
+    BlendJob job;
+    job.target[0] = red;
+    job.target[1] = green;
+    job.target[2] = blue;
+    job.out = out;
+    job.starts = palette;
+    job.search = &search;
+    job.find = blocked_search(selected_path.load());
+
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads_to_use(); ++t) helpers.emplace_back(blend_worker, &job);
+
+    /* This thread takes rows too, and after each group plots the mark of
+       every finished row, in row order, so the strip grows as it always did. */
+    int marked = 0;
+    auto plot_finished_rows = [&] {
+        while (marked < 256 && job.group_done[marked / rows_per_group].load(std::memory_order_acquire))
+            plot_progress_mark(marked++);
+    };
+    for (int group; (group = job.next_group.fetch_add(1, std::memory_order_relaxed)) < row_groups;) {
+        blend_rows(job, group);
+        job.group_done[group].store(true, std::memory_order_release);
+        plot_finished_rows();
+    }
+    for (std::thread& helper : helpers) helper.join();
+    plot_finished_rows();
+}
+
+#endif
 
 void make_fog_table(std::uint8_t* out, const Palette palette) {
     std::printf("Creating Fog table :");

@@ -1,0 +1,35 @@
+/* relief_reference.cpp - the light map and the relief frame, pixel by pixel. */
+#include <cmath>
+
+#include "reference/reference.h"
+
+void build_light_map_reference(std::uint8_t* light) {
+    for (int r = 0; r < 256; ++r) {
+        for (int c = 0; c < 256; ++c) {
+            float fx = static_cast<float>(c - 128) / 128.0f;
+            float fy = static_cast<float>(r - 128) / 128.0f;
+            double d = std::sqrt(static_cast<double>(fx) * fx + static_cast<double>(fy) * fy);
+            float b = static_cast<float>(1.0 - d);
+            if (b < 0) b = 0;
+            light[r * 256 + c] = static_cast<std::uint8_t>(static_cast<int>(b * 255));
+        }
+    }
+}
+
+void render_relief_rows_reference(const std::uint8_t* height, const std::uint8_t* colour,
+                                  const std::uint8_t* light, const std::uint8_t* shade, std::uint16_t mouse_x,
+                                  std::uint16_t mouse_y, std::uint8_t* back) {
+    for (int y = 1; y <= 197; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            int p = 320 * y + x;
+            int gx = height[p + 1] - height[p - 1];
+            int gy = height[p + 320] - height[p - 320];
+            int u = gx - (x - mouse_x) + 128;
+            int v = gy - (y - mouse_y) + 128;
+            if (u > 255 || u < 0) u = 255;
+            if (v > 255 || v < 0) v = 255;
+            int level = light[v * 256 + u];
+            back[p] = shade[colour[p] * 256 + level];
+        }
+    }
+}
