@@ -1,23 +1,78 @@
-/* relief_frame.cpp - one frame of the lit relief. */
+/* relief_frame.cpp - one frame of the lit relief.
+
+   Per pixel: the height picture's slopes plus the light's offset pick a
+   level in the light map, and the shade table turns the pixel's colour and
+   that level into the index drawn.  The work is integer only and allocates
+   nothing; render_relief_rows runs the fastest code path the processor
+   has (relief_frame_internal.h), each giving the bytes of the plain loop. */
+#include <algorithm>
+#include <atomic>
+
 #include "demo/demo.h"
+#include "demo/relief_frame_internal.h"
 #include "mouse/mouse.h"
 #include "toolkit/toolkit.h"
+
+namespace {
+
+ReliefPath fastest_available_path() {
+    if (relief_path_available(ReliefPath::avx2)) return ReliefPath::avx2;
+    if (relief_path_available(ReliefPath::sse2)) return ReliefPath::sse2;
+    return ReliefPath::portable;
+}
+
+std::atomic<ReliefPath> selected_path{fastest_available_path()};
+
+}  // namespace
+
+void render_relief_rows_portable(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                                 const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
+                                 std::uint8_t* back) {
+    for (int y = 1; y <= 197; ++y) {
+        const std::uint8_t* h = height + 320 * y;
+        const std::uint8_t* c = colour + 320 * y;
+        std::uint8_t* out = back + 320 * y;
+        int v_offset = mouse_y - y + 128;
+        for (int x = 0; x < 320; ++x) {
+            unsigned u = static_cast<unsigned>(h[x + 1] - h[x - 1] + mouse_x - x + 128);
+            unsigned v = static_cast<unsigned>(h[x + 320] - h[x - 320] + v_offset);
+            u = u > 255 ? 255 : u;   /* negative ones wrap to huge, so they too */
+            v = v > 255 ? 255 : v;
+            out[x] = shade[c[x] << 8 | light[v << 8 | u]];
+        }
+    }
+}
+
+bool relief_path_available(ReliefPath path) {
+    switch (path) {
+    case ReliefPath::portable: return true;
+#if defined(__x86_64__)
+    case ReliefPath::sse2: return true;
+    case ReliefPath::avx2: return __builtin_cpu_supports("avx2");
+#else
+    default: return false;
+#endif
+    }
+    return false;
+}
+
+bool relief_select_path(ReliefPath path) {
+    if (!relief_path_available(path)) return false;
+    selected_path.store(path);
+    return true;
+}
+
+ReliefPath relief_selected_path() { return selected_path.load(); }
 
 void render_relief_rows(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
                         const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
                         std::uint8_t* back) {
-    for (int y = 1; y <= 197; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            int p = 320 * y + x;
-            int gx = height[p + 1] - height[p - 1];
-            int gy = height[p + 320] - height[p - 320];
-            int u = gx - (x - mouse_x) + 128;
-            int v = gy - (y - mouse_y) + 128;
-            if (u > 255 || u < 0) u = 255;
-            if (v > 255 || v < 0) v = 255;
-            int level = light[v * 256 + u];
-            back[p] = shade[colour[p] * 256 + level];
-        }
+    switch (selected_path.load(std::memory_order_relaxed)) {
+    case ReliefPath::avx2: render_relief_rows_avx2(height, colour, light, shade, mouse_x, mouse_y, back); break;
+    case ReliefPath::sse2: render_relief_rows_sse2(height, colour, light, shade, mouse_x, mouse_y, back); break;
+    case ReliefPath::portable:
+        render_relief_rows_portable(height, colour, light, shade, mouse_x, mouse_y, back);
+        break;
     }
 }
 

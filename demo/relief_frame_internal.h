@@ -1,0 +1,34 @@
+/* relief_frame_internal.h - the code paths of the relief frame.
+
+   Every path writes the bytes of the plain per-pixel loop.  The slopes and
+   the light's offset are added in 16-bit lanes; a mouse coordinate beyond
+   1024 puts every index out of the table just as the coordinate itself
+   does, so it is clamped there first and nothing overflows.  An index is
+   then at most 255 as an unsigned number, else 255, which sends negative
+   ones to 255 too.  The two table lookups stay scalar loads: gathers cost
+   more than they save on the processors this runs on. */
+#pragma once
+
+#include <cstdint>
+
+/* Mouse coordinates at or past this leave every index out of the table. */
+constexpr int relief_mouse_limit = 1024;
+
+void render_relief_rows_portable(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                                 const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
+                                 std::uint8_t* back);
+void render_relief_rows_sse2(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                             const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
+                             std::uint8_t* back);
+void render_relief_rows_avx2(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                             const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
+                             std::uint8_t* back);
+
+enum class ReliefPath { portable, sse2, avx2 };
+
+bool relief_path_available(ReliefPath path);
+
+/* Chooses the path render_relief_rows uses; false (and no change) when it
+   is not available.  By default the fastest available one. */
+bool relief_select_path(ReliefPath path);
+ReliefPath relief_selected_path();

@@ -1,0 +1,51 @@
+/* relief_frame_sse2.cpp - the frame's table indices eight pixels at a time
+   with SSE2, which every x86-64 CPU has. */
+#include <algorithm>
+
+#include "demo/relief_frame_internal.h"
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+
+namespace {
+
+inline __m128i widen(const std::uint8_t* bytes) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)), _mm_setzero_si128());
+}
+
+/* The smaller of a and 255 as unsigned 16-bit numbers (SSE2 has no pminuw). */
+inline __m128i at_most_255(__m128i a) { return _mm_sub_epi16(a, _mm_subs_epu16(a, _mm_set1_epi16(255))); }
+
+}  // namespace
+
+void render_relief_rows_sse2(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                             const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
+                             std::uint8_t* back) {
+    const int mx = std::min<int>(mouse_x, relief_mouse_limit), my = std::min<int>(mouse_y, relief_mouse_limit);
+    const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    alignas(16) std::uint16_t index[320];
+    for (int y = 1; y <= 197; ++y) {
+        const std::uint8_t* h = height + 320 * y;
+        const __m128i v_offset = _mm_set1_epi16(static_cast<short>(my - y + 128));
+        for (int x = 0; x < 320; x += 8) {
+            __m128i u_offset = _mm_sub_epi16(_mm_set1_epi16(static_cast<short>(mx + 128 - x)), lane);
+            __m128i u = _mm_add_epi16(_mm_sub_epi16(widen(h + x + 1), widen(h + x - 1)), u_offset);
+            __m128i v = _mm_add_epi16(_mm_sub_epi16(widen(h + x + 320), widen(h + x - 320)), v_offset);
+            _mm_store_si128(reinterpret_cast<__m128i*>(index + x),
+                            _mm_or_si128(_mm_slli_epi16(at_most_255(v), 8), at_most_255(u)));
+        }
+        const std::uint8_t* c = colour + 320 * y;
+        std::uint8_t* out = back + 320 * y;
+        for (int x = 0; x < 320; ++x) out[x] = shade[c[x] << 8 | light[index[x]]];
+    }
+}
+
+#else
+
+void render_relief_rows_sse2(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                             const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
+                             std::uint8_t* back) {
+    render_relief_rows_portable(height, colour, light, shade, mouse_x, mouse_y, back);
+}
+
+#endif
