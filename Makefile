@@ -38,6 +38,23 @@ run: pictures
 screenshots: build
 	scripts/screenshots.sh $(BUILD)/bin docs
 
+# The benchmarks, in Release, on the default pictures; the whole-process
+# comparison runs harnex beside a harnex built with the plain colour scans.
+BENCH_BUILD   ?= build-release
+LITERAL_BUILD ?= build-release-literal
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target quorvel_bench harnex make_pictures
+	cmake -S . -B $(LITERAL_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCHMARKS=OFF \
+	  -DQUORVEL_LITERAL_COLOUR_MATCH=ON >/dev/null
+	cmake --build $(LITERAL_BUILD) -j $(JOBS) --target harnex
+	mkdir -p $(BENCH_BUILD)/bench-pictures
+	$(BENCH_BUILD)/bin/make_pictures $(BENCH_BUILD)/bench-pictures
+	QUORVEL_BENCH_PICTURES=$(abspath $(BENCH_BUILD))/bench-pictures \
+	  QUORVEL_BENCH_HARNEX=$(abspath $(BENCH_BUILD))/bin/harnex \
+	  QUORVEL_BENCH_HARNEX_LITERAL=$(abspath $(LITERAL_BUILD))/bin/harnex \
+	  $(BENCH_BUILD)/bin/quorvel_bench $(BENCH_ARGS)
+
 # libFuzzer: each target runs FUZZ_SECONDS on the stored seeds (the
 # repository's corpus is only read; new inputs go to $(FUZZ_BUILD)/corpus),
 # and crashes are kept in fuzz/crashes/ for fuzz/regressions/.
@@ -64,4 +81,4 @@ fuzz-run-%:
 	  -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=fuzz/crashes/$*- -print_final_stats=1
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-release build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) build-release build-release-literal build-fuzz

@@ -1,0 +1,31 @@
+/* present_bench.cpp - presenting one frame: display memory through the DAC
+   colours to the window's pixels, the plain loop beside the platform's. */
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench/bench_fixture.h"
+#include "platform/vga.h"
+#include "reference/reference.h"
+
+namespace {
+
+template <void (*convert)(const std::uint8_t*, const std::uint32_t*, std::uint32_t*)>
+void present_bench(benchmark::State& state) {
+    const BenchPictures& p = bench_pictures();
+    VgaDacSnapshot dac{};
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c) dac.entries[i][c] = p.palette[i][c];
+    std::uint32_t argb[256];
+    vga_dac_to_argb(dac, argb);
+    std::vector<std::uint32_t> pixels(64000);
+    for (auto _ : state) {
+        convert(p.colour.data(), argb, pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(present_bench<convert_frame_reference>)->Name("present_frame/reference");
+BENCHMARK(present_bench<vga_convert_frame>)->Name("present_frame/ours");
