@@ -45,6 +45,11 @@ bool table_is_usable(const char* name, const TableLoadResult& r) {
                      static_cast<long long>(r.file_size));
         return false;
     }
+    /* The file may shrink between measuring and reading it. */
+    if (r.bytes_read != shade_file_size) {
+        std::fprintf(stderr, "quorvel: %s: only %zu of its 65535 bytes could be read\n", name, r.bytes_read);
+        return false;
+    }
     return true;
 }
 
