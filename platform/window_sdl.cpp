@@ -342,6 +342,17 @@ void run_window(std::string program_name, int requested_scale) {
         SDL_Quit();
         return;
     }
+    /* With no display SDL falls back to drivers that draw where nobody
+       sees; those only when asked for by name (SDL_VIDEODRIVER). */
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+         std::strcmp(driver, "evdev") == 0)) {
+        SDL_Quit();
+        report_open(false, "no display found (neither DISPLAY nor WAYLAND_DISPLAY leads to one)");
+        return;
+    }
     Video v;
     std::string error;
     if (!create_video(&v, program_name.c_str(), requested_scale, &error)) {

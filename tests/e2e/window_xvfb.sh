@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The demo in a real SDL window on a virtual X server, driven by xdotool:
+# the title counts frames, the lit spot follows the pointer, the window shows
+# display memory through the DAC at 4:3, a quick right click ends the run,
+# SIGTERM ends it the normal way, and without a display the message says how
+# to run headless.
+source "$(dirname "$0")/common.bash"
+for tool in Xvfb xdotool convert compare; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"; exit 0; }
+done
+
+cd "$WORK"
+"$BIN/demo_fixture" .
+banner=$'Quorvel - Coded By Telvorin (QEV)'
+# Generous: the sanitizer build is several times slower.
+limit=120
+
+# Without any display the window cannot open: a message naming the headless
+# backend, status 1, nothing on standard output.
+set +e
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER QUORVEL_VIDEO=window \
+  timeout $limit "$BIN/quorvel" >out.txt 2>err.txt
+status=$?
+set -e
+[ "$status" -eq 1 ] || fail "no display: status $status, stderr: $(cat err.txt)"
+grep -q "QUORVEL_VIDEO=headless" err.txt || fail "no display: message was: $(cat err.txt)"
+[ ! -s out.txt ] || fail "no display: printed $(cat out.txt)"
+
+# A virtual screen on a free display number, which Xvfb picks and reports.
+xvfb_pid=""
+demo_pid=""
+cleanup() {
+  [ -n "$demo_pid" ] && kill -KILL "$demo_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+exec 3>display.txt
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >xvfb.log 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
+[ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
+export DISPLAY=":$(head -n1 display.txt)"
+export QUORVEL_VIDEO=window
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+# Starts the demo in the background and waits for its window: sets demo_pid, win.
+start_demo() {
+  "$BIN/quorvel" >out.txt 2>err.txt &
+  demo_pid=$!
+  win=""
+  for _ in $(seq 300); do
+    win=$(xdotool search --name '^quorvel' 2>/dev/null | head -n1) && [ -n "$win" ] && break
+    kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended before its window showed: $(cat err.txt)"
+    sleep 0.2
+  done
+  [ -n "$win" ] || fail "no window named quorvel appeared"
+}
+
+# Waits for the demo to end, but not for ever: sets status.
+wait_demo() {
+  for _ in $(seq $((limit * 10))); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$demo_pid" 2>/dev/null && fail "the demo did not end within $limit seconds"
+  set +e
+  wait "$demo_pid"
+  status=$?
+  set -e
+  demo_pid=""
+}
+
+shot() { import -window root "$1"; }
+# Mean brightness 0..1 of a box of the screenshot centred on a window pixel.
+brightness() {   # file, window x, window y
+  convert "$1" -crop "60x60+$((win_x + $2 - 30))+$((win_y + $3 - 30))" +repage -colorspace Gray \
+    -format '%[fx:mean]' info:
+}
+brighter() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b + 0.05) }'; }
+
+# At scale 2 the window is 640 x 480: one window pixel is one driver unit
+# across, 2.4 pixels are one unit down.
+export QUORVEL_SCALE=2 QUORVEL_SNAPSHOT=shot.pcx
+start_demo
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ] || fail "window is ${WIDTH}x$HEIGHT at QUORVEL_SCALE=2"
+win_x=$X win_y=$Y
+
+# The pointer at two places; each time the spot under it is the brighter one.
+ok=""
+for _ in $(seq 60); do
+  xdotool mousemove --window "$win" 160 120
+  sleep 0.3
+  shot a.png
+  xdotool mousemove --window "$win" 480 360
+  sleep 0.3
+  shot b.png
+  a1=$(brightness a.png 160 120) a2=$(brightness a.png 480 360)
+  b1=$(brightness b.png 160 120) b2=$(brightness b.png 480 360)
+  if brighter "$a1" "$b1" && brighter "$b2" "$a2"; then ok=1; break; fi
+done
+[ -n "$ok" ] || fail "the lit spot did not follow the pointer (a: $a1 $a2, b: $b1 $b2)"
+
+# The title shows the frame rate once a second has passed.
+title=""
+for _ in $(seq 50); do
+  title=$(xdotool getwindowname "$win")
+  [[ "$title" =~ ^quorvel\ -\ [0-9]+\ fps$ ]] && break
+  sleep 0.2
+done
+[[ "$title" =~ ^quorvel\ -\ [0-9]+\ fps$ ]] || fail "title was: $title"
+
+# A click is a press and a release in one moment: the right one ends the run.
+shot last.png
+xdotool click 3
+wait_demo
+[ "$status" -eq 0 ] || fail "right click: status $status, stderr: $(cat err.txt)"
+[ "$(cat out.txt)" = "$banner" ] || fail "right click: stdout was: $(cat out.txt)"
+[ "$(wc -c <out.txt)" -eq $(( ${#banner} + 1 )) ] || fail "stdout holds more than the banner line"
+# The last frame was lit where the pointer was: window (480, 360) is driver
+# (480, 150), screen column 240, row 150.
+"$BIN/relief_check" . shot.pcx 240 150 || fail "last frame is not lit at the pointer's place"
+
+# The window showed that frame: display memory through the DAC, 320 x 200
+# stretched to 640 x 480.  Linear filtering blurs the row edges a little; a
+# wrong colour, offset or aspect is far off.
+convert last.png -crop "640x480+$win_x+$win_y" +repage window.png
+convert shot.pcx -filter box -resize '640x480!' expected.png
+rmse=$({ compare -metric RMSE window.png expected.png null: 2>&1 || true; } | sed -n 's/.*(\(.*\)).*/\1/p')
+awk -v e="$rmse" 'BEGIN { exit !(e != "" && e < 0.04) }' || fail "window differs from the display: RMSE $rmse"
+convert shot.pcx -filter box -resize '640x400!' -gravity center -background black -extent 640x480 squashed.png
+squashed=$({ compare -metric RMSE window.png squashed.png null: 2>&1 || true; } | sed -n 's/.*(\(.*\)).*/\1/p')
+awk -v e="$rmse" -v s="$squashed" 'BEGIN { exit !(s > 2 * e) }' \
+  || fail "the 4:3 stretch is not told apart from 320 x 200 shown flat ($rmse vs $squashed)"
+
+# SIGTERM ends a windowed run the way the right button does.
+unset QUORVEL_SNAPSHOT
+start_demo
+sleep 1
+kill -TERM "$demo_pid"
+wait_demo
+[ "$status" -eq 0 ] || fail "SIGTERM: status $status, stderr: $(cat err.txt)"
+[ "$(cat out.txt)" = "$banner" ] || fail "SIGTERM: stdout was: $(cat out.txt)"
+echo "window under Xvfb: ok (RMSE $rmse, flat $squashed; spot $a1/$b1, $b2/$a2; $title)"
