@@ -77,9 +77,30 @@ brightness() {   # file, window x, window y
 }
 brighter() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b + 0.05) }'; }
 
+# Under the sanitizers: Mesa's GL drivers leak and are unloaded before the
+# leak report can name them, so that build draws with SDL's own software
+# renderer; the ordinary build runs both.
+renderers="default software"
+case "${QUORVEL_SANITIZE:-}" in
+  [Oo][Nn]|1|[Tt][Rr][Uu][Ee]|[Yy][Ee][Ss])
+    renderers="software"
+    # Full stacks, so the suppressions can name the library functions
+    # (libdbus has no frame pointers).
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" ;;
+esac
+
+for renderer in $renderers; do
+if [ "$renderer" = software ]; then
+  export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+else
+  unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
+fi
+echo "renderer: $renderer"
+
 # At scale 2 the window is 640 x 480: one window pixel is one driver unit
 # across, 2.4 pixels are one unit down.
 export QUORVEL_SCALE=2 QUORVEL_SNAPSHOT=shot.pcx
+rm -f shot.pcx
 start_demo
 eval "$(xdotool getwindowgeometry --shell "$win")"
 [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ] || fail "window is ${WIDTH}x$HEIGHT at QUORVEL_SCALE=2"
@@ -131,6 +152,8 @@ convert shot.pcx -filter box -resize '640x400!' -gravity center -background blac
 squashed=$({ compare -metric RMSE window.png squashed.png null: 2>&1 || true; } | sed -n 's/.*(\(.*\)).*/\1/p')
 awk -v e="$rmse" -v s="$squashed" 'BEGIN { exit !(s > 2 * e) }' \
   || fail "the 4:3 stretch is not told apart from 320 x 200 shown flat ($rmse vs $squashed)"
+echo "$renderer renderer: RMSE $rmse (flat $squashed); spot $a1/$b1, $b2/$a2; title \"$title\""
+done
 
 # SIGTERM ends a windowed run the way the right button does.
 unset QUORVEL_SNAPSHOT
@@ -140,4 +163,4 @@ kill -TERM "$demo_pid"
 wait_demo
 [ "$status" -eq 0 ] || fail "SIGTERM: status $status, stderr: $(cat err.txt)"
 [ "$(cat out.txt)" = "$banner" ] || fail "SIGTERM: stdout was: $(cat out.txt)"
-echo "window under Xvfb: ok (RMSE $rmse, flat $squashed; spot $a1/$b1, $b2/$a2; $title)"
+echo "window under Xvfb: ok"
