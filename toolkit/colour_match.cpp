@@ -16,6 +16,7 @@
 #include <limits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -359,8 +360,16 @@ void make_blend_table(float red, float green, float blue, std::uint8_t* out, con
 #else
 
 std::uint8_t nearest_colour(float red, float green, float blue, const Palette palette) {
-    FlatPalette search;
-    prepare_flat_palette(palette, &search);
+    /* Callers search one palette many times: its float layout is kept per
+       thread and remade whenever the palette's bytes differ. */
+    thread_local FlatPalette search;
+    thread_local std::uint8_t laid_out[256][3];
+    thread_local bool ready = false;
+    if (!ready || std::memcmp(laid_out, palette, sizeof laid_out) != 0) {
+        std::memcpy(laid_out, palette, sizeof laid_out);
+        prepare_flat_palette(palette, &search);
+        ready = true;
+    }
     return flat_search(selected_path.load())(search, red, green, blue);
 }
 

@@ -419,6 +419,25 @@ TEST_F(ColourMatchExact, PlainBlendTableAgreesWithTheRowByRowScan) {
     EXPECT_TRUE(std::equal(strip, strip + 320, strip_expected.begin()));
 }
 
+/* nearest_colour over one palette buffer whose entries change between
+   calls: every answer is the scan's of the palette as it is then. */
+TEST_F(ColourMatchExact, NearestColourFollowsChangesToThePalette) {
+    std::mt19937 rng(4242);
+    PaletteValue p = make_palette(Kind::random_6bit, rng);
+    std::uniform_real_distribution<float> near(-2.0f, 66.0f);
+    for (ColourMatchPath path : available_paths()) {
+        ASSERT_TRUE(colour_match_select_path(path));
+        for (int change = 0; change < 200; ++change) {
+            /* One component of one entry moves onto the query's colour. */
+            float q[3] = {near(rng), near(rng), near(rng)};
+            int k = static_cast<int>(rng() % 256);
+            for (int c = 0; c < 3; ++c) p.entries[k][c] = static_cast<std::uint8_t>(std::clamp(q[c], 0.0f, 63.0f));
+            ASSERT_EQ(nearest_colour(q[0], q[1], q[2], p.entries), nearest_colour_reference(q[0], q[1], q[2], p.entries))
+                << path_name(path) << " change " << change;
+        }
+    }
+}
+
 /* Palettes small tests single out: the answers the operations promise. */
 TEST_F(ColourMatchExact, SpecialPalettesGiveThePromisedAnswers) {
     reset_pc();
