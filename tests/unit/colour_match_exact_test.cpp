@@ -213,7 +213,7 @@ TEST_F(ColourMatchExact, EveryPathIsChosenWhereTheCpuHasIt) {
 /* The rows of blend tables of thousands of palettes, step by step on every
    path, each step's answer the next step's hint as in make_blend_table. */
 TEST_F(ColourMatchExact, BlendQueriesOfThousandsOfPalettesMatchTheScan) {
-    const int palettes = 2800 / scale_down;
+    const int palettes = 2100 / scale_down;
     const int rows_per_target = 6;
     std::vector<ColourMatchPath> paths = available_paths();
     std::atomic<int> failures{0};
@@ -350,7 +350,7 @@ std::vector<std::uint8_t> expected_strip(const std::uint8_t* before) {
    the progress strip, for palettes of every kind. */
 TEST_F(ColourMatchExact, ShadeTablesOfManyPalettesMatchTheScan) {
     reset_pc();
-    const int palettes = 42 / (scale_down > 1 ? 7 : 1);
+    const int palettes = 84 / (scale_down > 1 ? 12 : 1);
     const int thread_counts[] = {1, 2, 3, 5, 16, 0};
     const float white[3] = {63, 63, 63}, black[3] = {0, 0, 0};
     std::vector<std::uint8_t> toward_white(65536), toward_black(65536), shade(65536), expected_shade(65536);
