@@ -155,6 +155,47 @@ awk -v e="$rmse" -v s="$squashed" 'BEGIN { exit !(s > 2 * e) }' \
 echo "$renderer renderer: RMSE $rmse (flat $squashed); spot $a1/$b1, $b2/$a2; title \"$title\""
 done
 
+# Resized out of 4:3, the picture is letterboxed and a pointer in a bar
+# clamps to the picture's edge: window (10, 250) of 900 x 500 lies left of
+# the 667-pixel-wide picture, at driver (0, 100).
+rm -f shot.pcx
+start_demo
+xdotool windowsize "$win" 900 500
+for _ in $(seq 50); do
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  [ "$WIDTH" = 900 ] && [ "$HEIGHT" = 500 ] && break
+  sleep 0.1
+done
+[ "$WIDTH" = 900 ] && [ "$HEIGHT" = 500 ] || fail "resize: window is ${WIDTH}x$HEIGHT"
+xdotool mousemove --window "$win" 10 250
+sleep 0.5
+xdotool click 3
+wait_demo
+[ "$status" -eq 0 ] || fail "resized: status $status, stderr: $(cat err.txt)"
+"$BIN/relief_check" . shot.pcx 0 100 || fail "a pointer in the letterbox bar is not at the picture's edge"
+
+# The generator in a window: it shows its table and takes a key pressed
+# in the window (echoed), then writes the table.
+mv fog.tbl fixture.tbl
+"$BIN/harnex" vf2.pcx >out.txt 2>err.txt &
+demo_pid=$!
+win=""
+for _ in $(seq 300); do
+  win=$(xdotool search --name '^harnex' 2>/dev/null | head -n1) && [ -n "$win" ] && break
+  kill -0 "$demo_pid" 2>/dev/null || fail "harnex ended before its window showed: $(cat err.txt)"
+  sleep 0.2
+done
+[ -n "$win" ] || fail "no window named harnex appeared"
+xdotool mousemove --window "$win" 100 100
+sleep 0.5
+kill -0 "$demo_pid" 2>/dev/null || fail "harnex did not wait for a key"
+xdotool key shift+k
+wait_demo
+[ "$status" -eq 0 ] || fail "harnex: status $status, stderr: $(cat err.txt)"
+[ "$(tail -c 1 out.txt)" = K ] || fail "harnex did not echo the key K: $(od -c out.txt | head -n 3)"
+"$BIN/shade_table_check" vf2.pcx FOG.TBL >/dev/null || fail "harnex in a window wrote a wrong table"
+mv fixture.tbl fog.tbl
+
 # SIGTERM ends a windowed run the way the right button does.
 unset QUORVEL_SNAPSHOT
 start_demo
