@@ -101,10 +101,25 @@ echo "renderer: $renderer"
 # across, 2.4 pixels are one unit down.
 export QUORVEL_SCALE=2 QUORVEL_SNAPSHOT=shot.pcx
 rm -f shot.pcx
+# The window opens centred on the screen, under the pointer.  The demo puts
+# the mouse at the centre (driver 320, 100): the pointer goes to window
+# pixel (320, 241), and that warp does not read back as a move.
+xdotool mousemove 400 300
 start_demo
 eval "$(xdotool getwindowgeometry --shell "$win")"
 [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ] || fail "window is ${WIDTH}x$HEIGHT at QUORVEL_SCALE=2"
 win_x=$X win_y=$Y
+for _ in $(seq 50); do
+  eval "$(xdotool getmouselocation --shell)"
+  [ "$X" = $((win_x + 320)) ] && [ "$Y" = $((win_y + 241)) ] && break
+  sleep 0.1
+done
+[ "$X" = $((win_x + 320)) ] && [ "$Y" = $((win_y + 241)) ] \
+  || fail "the pointer was not put at the picture's centre: at $X,$Y, window at $win_x,$win_y"
+sleep 0.5
+shot centre.png
+c=$(brightness centre.png 320 240) e=$(brightness centre.png 100 400)
+brighter "$c" "$e" || fail "after the warp the light is not at the centre ($c vs $e)"
 
 # The pointer at two places; each time the spot under it is the brighter one.
 ok=""
