@@ -48,7 +48,9 @@ bool relief_path_available(ReliefPath path) {
     case ReliefPath::portable: return true;
 #if defined(__x86_64__)
     case ReliefPath::sse2: return true;
-    case ReliefPath::avx2: return __builtin_cpu_supports("avx2");
+    case ReliefPath::avx2:
+        __builtin_cpu_init();   /* this may run before libgcc's own start-up */
+        return __builtin_cpu_supports("avx2");
 #else
     default: return false;
 #endif

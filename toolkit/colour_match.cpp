@@ -327,7 +327,9 @@ bool colour_match_path_available(ColourMatchPath path) {
     case ColourMatchPath::portable: return true;
 #if defined(__x86_64__)
     case ColourMatchPath::sse2: return true;   /* part of every x86-64 CPU */
-    case ColourMatchPath::avx2: return __builtin_cpu_supports("avx2");
+    case ColourMatchPath::avx2:
+        __builtin_cpu_init();   /* this may run before libgcc's own start-up */
+        return __builtin_cpu_supports("avx2");
 #else
     default: return false;
 #endif
