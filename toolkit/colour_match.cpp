@@ -120,7 +120,9 @@ void blend_worker(BlendJob* job) {
 
 int threads_to_use() {
     int n = requested_threads.load(std::memory_order_relaxed);
-    if (n <= 0) n = static_cast<int>(std::thread::hardware_concurrency());
+    /* Asked once: the library reads it from the system on every call. */
+    static const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    if (n <= 0) n = cores;
     if (n < 1) n = 1;
     return n > 256 ? 256 : n;
 }
@@ -388,7 +390,7 @@ void make_blend_table(float red, float green, float blue, std::uint8_t* out, con
     job.find = blocked_search(selected_path.load());
 
     std::vector<std::thread> helpers;
-    for (int t = 1; t < threads_to_use(); ++t) helpers.emplace_back(blend_worker, &job);
+    for (int t = 1, threads = threads_to_use(); t < threads; ++t) helpers.emplace_back(blend_worker, &job);
 
     /* This thread takes rows too, and after each group plots the mark of
        every finished row, in row order, so the strip grows as it always did. */
