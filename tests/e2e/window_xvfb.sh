@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The demo in a real SDL window on a virtual X server, driven by xdotool:
-# the title counts frames, the lit spot follows the pointer, the window shows
-# display memory through the DAC at 4:3, a quick right click ends the run,
-# SIGTERM ends it the normal way, and without a display the message says how
-# to run headless.
+# The demo and the generator in a real SDL window on a virtual X server,
+# driven by xdotool: the title counts frames, the lit spot follows the
+# pointer, the window shows display memory through the DAC at 4:3, a quick
+# right click ends the run, a key reaches the generator, closing the window
+# and SIGTERM end runs the normal way, and without a display the message
+# says how to run headless.
 source "$(dirname "$0")/common.bash"
 for tool in Xvfb xdotool convert compare; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"; exit 0; }
@@ -211,8 +212,46 @@ wait_demo
 "$BIN/shade_table_check" vf2.pcx FOG.TBL >/dev/null || fail "harnex in a window wrote a wrong table"
 mv fixture.tbl fog.tbl
 
-# SIGTERM ends a windowed run the way the right button does.
+# Closing the window, as a window manager's close button asks: the demo
+# ends as by the right button; the generator takes it as its key.
+[ -x "$BIN/x11_close_window" ] || fail "x11_close_window was not built (libx11-dev missing?)"
 unset QUORVEL_SNAPSHOT
+start_demo
+sleep 0.5
+"$BIN/x11_close_window" "$win" || fail "could not ask the window to close"
+wait_demo
+[ "$status" -eq 0 ] || fail "closed window: status $status, stderr: $(cat err.txt)"
+[ "$(cat out.txt)" = "$banner" ] || fail "closed window: stdout was: $(cat out.txt)"
+mv fog.tbl fixture.tbl
+rm -f FOG.TBL
+"$BIN/harnex" vf2.pcx >out.txt 2>err.txt &
+demo_pid=$!
+win=""
+for _ in $(seq 300); do
+  win=$(xdotool search --name '^harnex' 2>/dev/null | head -n1) && [ -n "$win" ] && break
+  sleep 0.2
+done
+[ -n "$win" ] || fail "no window named harnex appeared"
+# Close only once the table is on screen, that is while harnex waits.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+win_x=$X win_y=$Y
+shown=""
+for _ in $(seq 600); do
+  shot table.png
+  t=$(brightness table.png 400 100)
+  if awk -v t="$t" 'BEGIN { exit !(t > 0.1) }'; then shown=1; break; fi
+  kill -0 "$demo_pid" 2>/dev/null || fail "harnex ended before showing its table: $(cat err.txt)"
+  sleep 0.2
+done
+[ -n "$shown" ] || fail "harnex never showed its table"
+"$BIN/x11_close_window" "$win" || fail "could not ask the harnex window to close"
+wait_demo
+[ "$status" -eq 0 ] || fail "harnex closed: status $status, stderr: $(cat err.txt)"
+[ ! -s out.txt ] || fail "harnex closed: echoed $(od -c out.txt | head -n 2)"
+"$BIN/shade_table_check" vf2.pcx FOG.TBL >/dev/null || fail "harnex closed: wrong table"
+mv fixture.tbl fog.tbl
+
+# SIGTERM ends a windowed run the way the right button does.
 start_demo
 sleep 1
 kill -TERM "$demo_pid"
