@@ -161,7 +161,8 @@ std::vector<ColourMatchPath> available_paths() {
     return paths;
 }
 
-/* Runs body(n) for n in [0, count) on all cores. */
+/* Runs body(n) for n in [0, count) on half the cores, leaving the rest to
+   the tests that run beside this one. */
 template <typename Body>
 void parallel_for(int count, Body body) {
     std::atomic<int> next{0};
@@ -169,7 +170,7 @@ void parallel_for(int count, Body body) {
         for (int n; (n = next.fetch_add(1)) < count;) body(n);
     };
     std::vector<std::thread> threads;
-    int helpers = std::max(1u, std::thread::hardware_concurrency()) - 1;
+    int helpers = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()) / 2) - 1;
     for (int t = 0; t < helpers; ++t) threads.emplace_back(work);
     work();
     for (std::thread& t : threads) t.join();
