@@ -2,7 +2,8 @@
    give for the inputs in a folder and a light at (X, Y).
 
    Reads vf2bw.pcx, vf2.pcx and fog.tbl (names found as the demo finds
-   them), computes the frame with the plain per-pixel loop, and compares the
+   them), computes the frame with the plain per-pixel loop over a light map
+   worked out in integers, and compares the
    snapshot's pixels (all 64,000, rows 0, 198 and 199 being 0) and its
    palette entries 0..254 with the colour picture's.  Prints the first
    difference and exits 1 on any.
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/reference.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -57,23 +59,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<std::uint8_t> light = light_map();
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            int p = y * 320 + x;
-            int want = 0;
-            if (y >= 1 && y <= 197) {
-                int u = height[p + 1] - height[p - 1] - (x - mx) + 128;
-                int v = height[p + 320] - height[p - 320] - (y - my) + 128;
-                if (u < 0 || u > 255) u = 255;
-                if (v < 0 || v > 255) v = 255;
-                want = shade[colour[p] * 256 + light[v * 256 + u]];
-            }
-            if (shot[p] != want) {
-                std::fprintf(stderr, "relief_check: pixel (%d, %d) is %d, expected %d\n", x, y, shot[p], want);
-                return 1;
-            }
+    std::vector<std::uint8_t> want(surface_buffer_size, 0);
+    render_relief_rows_reference(height.data(), colour.data(), light.data(), shade.data(),
+                                 static_cast<std::uint16_t>(mx), static_cast<std::uint16_t>(my), want.data());
+    for (int p = 0; p < 64000; ++p)
+        if (shot[p] != want[p]) {
+            std::fprintf(stderr, "relief_check: pixel (%d, %d) is %d, expected %d\n", p % 320, p / 320, shot[p],
+                         want[p]);
+            return 1;
         }
-    }
     for (int i = 0; i < 255; ++i)
         for (int c = 0; c < 3; ++c)
             if (shot_palette[i][c] != palette[i][c]) {
