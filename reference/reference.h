@@ -33,6 +33,11 @@ void make_shade_table_reference(std::uint8_t* shade, std::uint8_t* scratch);
 /* The radial light map into `light` (65,536 bytes). */
 void build_light_map_reference(std::uint8_t* light);
 
+/* Light map entry (row, column) worked out in integers, with no floating
+   point at all: the largest level L with 255 * distance <= 128 * (255 - L),
+   that is floor(255 * max(0, 1 - distance / 128)). */
+int light_level_exact(int row, int column);
+
 /* Rows 1..197 of a relief frame, pixel by pixel. */
 void render_relief_rows_reference(const std::uint8_t* height, const std::uint8_t* colour,
                                   const std::uint8_t* light, const std::uint8_t* shade, std::uint16_t mouse_x,

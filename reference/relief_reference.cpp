@@ -16,6 +16,15 @@ void build_light_map_reference(std::uint8_t* light) {
     }
 }
 
+int light_level_exact(int row, int column) {
+    long n = static_cast<long>(row - 128) * (row - 128) + static_cast<long>(column - 128) * (column - 128);
+    for (int level = 255; level > 0; --level) {
+        long room = 128L * (255 - level);
+        if (65025L * n <= room * room) return level;
+    }
+    return 0;
+}
+
 void render_relief_rows_reference(const std::uint8_t* height, const std::uint8_t* colour,
                                   const std::uint8_t* light, const std::uint8_t* shade, std::uint16_t mouse_x,
                                   std::uint16_t mouse_y, std::uint8_t* back) {

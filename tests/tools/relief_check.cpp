@@ -17,26 +17,6 @@
 #include "reference/reference.h"
 #include "toolkit/toolkit.h"
 
-namespace {
-
-std::vector<std::uint8_t> light_map() {
-    std::vector<std::uint8_t> light(65536);
-    for (int r = 0; r < 256; ++r)
-        for (int c = 0; c < 256; ++c) {
-            /* The largest level L with 255 * distance <= 128 * (255 - L). */
-            long n = static_cast<long>(r - 128) * (r - 128) + static_cast<long>(c - 128) * (c - 128);
-            int level = 0;
-            for (int l = 255; l > 0 && level == 0; --l) {
-                long room = 128L * (255 - l);
-                if (65025L * n <= room * room) level = l;
-            }
-            light[r * 256 + c] = static_cast<std::uint8_t>(level);
-        }
-    return light;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc != 5) {
         std::fprintf(stderr, "usage: relief_check FOLDER SNAPSHOT X Y\n");
@@ -58,7 +38,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "relief_check: %s is not a 320 x 200 snapshot\n", argv[2]);
         return 1;
     }
-    std::vector<std::uint8_t> light = light_map();
+    std::vector<std::uint8_t> light(table_buffer_size);
+    for (int r = 0; r < 256; ++r)
+        for (int c = 0; c < 256; ++c) light[r * 256 + c] = static_cast<std::uint8_t>(light_level_exact(r, c));
     std::vector<std::uint8_t> want(surface_buffer_size, 0);
     render_relief_rows_reference(height.data(), colour.data(), light.data(), shade.data(),
                                  static_cast<std::uint16_t>(mx), static_cast<std::uint16_t>(my), want.data());

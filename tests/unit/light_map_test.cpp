@@ -4,19 +4,9 @@
 #include <vector>
 
 #include "demo/demo.h"
+#include "reference/reference.h"
 
 namespace {
-
-/* floor(255 * max(0, 1 - sqrt(n) / 128)) in integers: the largest L with
-   255 * sqrt(n) <= 128 * (255 - L). */
-int exact_level(int r, int c) {
-    long n = static_cast<long>(r - 128) * (r - 128) + static_cast<long>(c - 128) * (c - 128);
-    for (int level = 255; level > 0; --level) {
-        long room = 128L * (255 - level);
-        if (65025L * n <= room * room) return level;
-    }
-    return 0;
-}
 
 class LightMap : public ::testing::Test {
 protected:
@@ -32,7 +22,7 @@ protected:
 
 TEST_F(LightMap, EveryEntryIsTheExactFloorOfTheRadialFalloff) {
     for (int r = 0; r < 256; ++r)
-        for (int c = 0; c < 256; ++c) ASSERT_EQ(at(r, c), exact_level(r, c)) << r << "," << c;
+        for (int c = 0; c < 256; ++c) ASSERT_EQ(at(r, c), light_level_exact(r, c)) << r << "," << c;
 }
 
 TEST_F(LightMap, TellingEntries) {
