@@ -30,7 +30,9 @@ void window_warp_pointer(int driver_x, int driver_y);
 
 /* Waits for one key press in the window.  Returns its character (0 for a key
    without one), 0 when the window is closed while waiting (that counts as
-   the key), or -1 when a quit by signal interrupted the wait. */
+   the key), or -1 when a quit by signal interrupted the wait.  Keys pressed
+   since the window opened wait their turn, up to 15 as in the keyboard
+   BIOS's buffer; bare modifier keys and Alt+Enter (fullscreen) are no keys. */
 int window_wait_key();
 
 /* Wakes window_wait_key() and the window thread after a quit request. */
