@@ -117,10 +117,14 @@ for _ in $(seq 50); do
 done
 [ "$X" = $((win_x + 320)) ] && [ "$Y" = $((win_y + 241)) ] \
   || fail "the pointer was not put at the picture's centre: at $X,$Y, window at $win_x,$win_y"
-sleep 0.5
-shot centre.png
-c=$(brightness centre.png 320 240) e=$(brightness centre.png 100 400)
-brighter "$c" "$e" || fail "after the warp the light is not at the centre ($c vs $e)"
+lit=""
+for _ in $(seq 100); do
+  shot centre.png
+  c=$(brightness centre.png 320 240) e=$(brightness centre.png 100 400)
+  if brighter "$c" "$e"; then lit=1; break; fi
+  sleep 0.2
+done
+[ -n "$lit" ] || fail "after the warp the light is not at the centre ($c vs $e)"
 
 # The pointer at two places; each time the spot under it is the brighter one.
 ok=""
