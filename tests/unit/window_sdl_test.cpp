@@ -229,3 +229,27 @@ TEST_F(DummyWindow, KeyWaitEndsOnQuitRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowOpenFailure, ReportsSdlsReasonAndLeavesSdlReadyForTheNextTry) {
+    reset_pc();
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    std::string error;
+    EXPECT_FALSE(window_open("quorvel", 1, &error));
+    EXPECT_FALSE(window_is_open());
+    EXPECT_NE(error.find("SDL_Init failed"), std::string::npos) << error;
+    EXPECT_NE(error.find("no-such-driver"), std::string::npos) << "SDL's own reason is kept: " << error;
+
+    /* After a failure, a window opens as if nothing had happened. */
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    error.clear();
+    EXPECT_TRUE(window_open("quorvel", 1, &error)) << error;
+    EXPECT_TRUE(window_is_open());
+    window_close();
+    EXPECT_FALSE(window_is_open());
+    window_close();   /* harmless twice */
+    unsetenv("SDL_VIDEODRIVER");
+}
+
+}  // namespace
