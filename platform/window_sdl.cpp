@@ -412,10 +412,13 @@ void run_window(std::string program_name, int requested_scale) {
             title_since = now;
         }
         if (!changed) {
-            /* Nothing new: wait for an event, and look again soon, more
-               often while the picture has lately been changing. */
+            /* Nothing new: look again soon, more often while the picture
+               has lately been changing.  A plain sleep, not an event wait:
+               SDL's wait wakes itself through a second X connection, which
+               can address the window after it is gone and die of an X
+               error at close. */
             bool busy = now - last_change < std::chrono::milliseconds(200);
-            if (SDL_WaitEventTimeout(&e, busy ? 1 : 8)) redraw |= handle_event(&v, e);
+            SDL_Delay(busy ? 1 : 8);
         }
     }
     destroy_video(&v);
