@@ -37,7 +37,9 @@ cleanup() {
 }
 trap cleanup EXIT
 exec 3>display.txt
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >xvfb.log 2>&1 &
+# -noreset: the server must not restart whenever its last client leaves,
+# or a program started in that moment finds no display.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >xvfb.log 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
