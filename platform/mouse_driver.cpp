@@ -7,6 +7,7 @@
 #include "platform/mouse_driver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "platform/host.h"
@@ -25,6 +26,7 @@ struct MouseDriverState {
 };
 
 MouseDriverState mouse;
+std::atomic<std::uint64_t> position_reads{0};
 
 void clamp_position() {
     mouse.x = std::clamp(mouse.x, mouse.min_x, mouse.max_x);
@@ -82,6 +84,7 @@ void mouse_driver_interrupt(PcRegisters* regs) {
         --mouse.show_count;
         break;
     case 3:
+        position_reads.fetch_add(1, std::memory_order_relaxed);
         sample_input();
         set_low_word(&regs->ebx, host_quit_requested() ? 2u : mouse.buttons);
         set_low_word(&regs->ecx, static_cast<std::uint32_t>(mouse.x));
@@ -124,6 +127,8 @@ void mouse_driver_use_script(std::vector<MouseScriptStep> steps) {
     mouse.script = std::move(steps);
     mouse.script_next = 0;
 }
+
+std::uint64_t mouse_driver_read_count() { return position_reads.load(std::memory_order_relaxed); }
 
 void mouse_driver_position(int* x, int* y) {
     *x = mouse.x;

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/mouse_driver.h"
 #include "platform/pc.h"
 #include "platform/vga.h"
 #include "platform/window.h"
@@ -369,6 +370,7 @@ void run_window(std::string program_name, int requested_scale) {
     bool have_dac = false, have_frame = false, redraw = true;
     std::uint32_t dac_generation = 0;
     long frames = 0;
+    std::uint64_t reads_before = mouse_driver_read_count();
     Clock::time_point title_since = Clock::now(), last_change = title_since;
 
     for (;;) {
@@ -406,7 +408,13 @@ void run_window(std::string program_name, int requested_scale) {
         }
         auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - title_since).count();
         if (since >= 1000) {
-            int fps = static_cast<int>((frames * 1000 + since / 2) / since);
+            /* A program that polls the mouse once a frame (the demo) is
+               timed by its own frames, which an unmoving light makes all
+               alike; otherwise by the distinct frames shown. */
+            std::uint64_t reads = mouse_driver_read_count();
+            long counted = reads != reads_before ? static_cast<long>(reads - reads_before) : frames;
+            reads_before = reads;
+            int fps = static_cast<int>((counted * 1000 + since / 2) / since);
             SDL_SetWindowTitle(v.window, window_title(program_name.c_str(), fps).c_str());
             frames = 0;
             title_since = now;

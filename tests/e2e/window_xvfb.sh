@@ -143,14 +143,16 @@ for _ in $(seq 60); do
 done
 [ -n "$ok" ] || fail "the lit spot did not follow the pointer (a: $a1 $a2, b: $b1 $b2)"
 
-# The title shows the frame rate once a second has passed.
+# The title shows the demo's own frame rate once a second has passed: with
+# the pointer still every frame looks the same, yet the demo draws far more
+# than one a second.
 title=""
 for _ in $(seq 50); do
   title=$(xdotool getwindowname "$win")
-  [[ "$title" =~ ^quorvel\ -\ [0-9]+\ fps$ ]] && break
+  [[ "$title" =~ ^quorvel\ -\ ([0-9]+)\ fps$ ]] && [ "${BASH_REMATCH[1]}" -gt 30 ] && break
   sleep 0.2
 done
-[[ "$title" =~ ^quorvel\ -\ [0-9]+\ fps$ ]] || fail "title was: $title"
+[[ "$title" =~ ^quorvel\ -\ ([0-9]+)\ fps$ ]] && [ "${BASH_REMATCH[1]}" -gt 30 ] || fail "title was: $title"
 
 # A click is a press and a release in one moment: the right one ends the run.
 shot last.png
