@@ -15,13 +15,7 @@
 
 namespace {
 
-ReliefPath fastest_available_path() {
-    if (relief_path_available(ReliefPath::avx2)) return ReliefPath::avx2;
-    if (relief_path_available(ReliefPath::sse2)) return ReliefPath::sse2;
-    return ReliefPath::portable;
-}
-
-std::atomic<ReliefPath> selected_path{fastest_available_path()};
+std::atomic<SimdPath> selected_path{fastest_simd_path()};
 
 }  // namespace
 
@@ -43,36 +37,21 @@ void render_relief_rows_portable(const std::uint8_t* height, const std::uint8_t*
     }
 }
 
-bool relief_path_available(ReliefPath path) {
-    switch (path) {
-    case ReliefPath::portable: return true;
-#if defined(__x86_64__)
-    case ReliefPath::sse2: return true;
-    case ReliefPath::avx2:
-        __builtin_cpu_init();   /* this may run before libgcc's own start-up */
-        return __builtin_cpu_supports("avx2");
-#else
-    default: return false;
-#endif
-    }
-    return false;
-}
-
-bool relief_select_path(ReliefPath path) {
-    if (!relief_path_available(path)) return false;
+bool relief_select_path(SimdPath path) {
+    if (!simd_path_available(path)) return false;
     selected_path.store(path);
     return true;
 }
 
-ReliefPath relief_selected_path() { return selected_path.load(); }
+SimdPath relief_selected_path() { return selected_path.load(); }
 
 void render_relief_rows(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
                         const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
                         std::uint8_t* back) {
     switch (selected_path.load(std::memory_order_relaxed)) {
-    case ReliefPath::avx2: render_relief_rows_avx2(height, colour, light, shade, mouse_x, mouse_y, back); break;
-    case ReliefPath::sse2: render_relief_rows_sse2(height, colour, light, shade, mouse_x, mouse_y, back); break;
-    case ReliefPath::portable:
+    case SimdPath::avx2: render_relief_rows_avx2(height, colour, light, shade, mouse_x, mouse_y, back); break;
+    case SimdPath::sse2: render_relief_rows_sse2(height, colour, light, shade, mouse_x, mouse_y, back); break;
+    case SimdPath::portable:
         render_relief_rows_portable(height, colour, light, shade, mouse_x, mouse_y, back);
         break;
     }

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "toolkit/simd_path.h"
+
 /* Mouse coordinates at or past this leave every index out of the table. */
 constexpr int relief_mouse_limit = 1024;
 
@@ -24,11 +26,7 @@ void render_relief_rows_avx2(const std::uint8_t* height, const std::uint8_t* col
                              const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
                              std::uint8_t* back);
 
-enum class ReliefPath { portable, sse2, avx2 };
-
-bool relief_path_available(ReliefPath path);
-
 /* Chooses the path render_relief_rows uses; false (and no change) when it
    is not available.  By default the fastest available one. */
-bool relief_select_path(ReliefPath path);
-ReliefPath relief_selected_path();
+bool relief_select_path(SimdPath path);
+SimdPath relief_selected_path();

@@ -29,32 +29,26 @@
 
 namespace {
 
-ColourMatchPath fastest_available_path() {
-    if (colour_match_path_available(ColourMatchPath::avx2)) return ColourMatchPath::avx2;
-    if (colour_match_path_available(ColourMatchPath::sse2)) return ColourMatchPath::sse2;
-    return ColourMatchPath::portable;
-}
-
-std::atomic<ColourMatchPath> selected_path{fastest_available_path()};
+std::atomic<SimdPath> selected_path{fastest_simd_path()};
 std::atomic<int> requested_threads{0};
 
 using FlatSearch = std::uint8_t (*)(const FlatPalette&, float, float, float);
 using BlockedSearch = std::uint8_t (*)(const BlockedPalette&, float, float, float, int);
 
-FlatSearch flat_search(ColourMatchPath path) {
+FlatSearch flat_search(SimdPath path) {
     switch (path) {
-    case ColourMatchPath::sse2: return nearest_flat_sse2;
-    case ColourMatchPath::avx2: return nearest_flat_avx2;
-    case ColourMatchPath::portable: break;
+    case SimdPath::sse2: return nearest_flat_sse2;
+    case SimdPath::avx2: return nearest_flat_avx2;
+    case SimdPath::portable: break;
     }
     return nearest_flat_portable;
 }
 
-BlockedSearch blocked_search(ColourMatchPath path) {
+BlockedSearch blocked_search(SimdPath path) {
     switch (path) {
-    case ColourMatchPath::sse2: return nearest_blocked_sse2;
-    case ColourMatchPath::avx2: return nearest_blocked_avx2;
-    case ColourMatchPath::portable: break;
+    case SimdPath::sse2: return nearest_blocked_sse2;
+    case SimdPath::avx2: return nearest_blocked_avx2;
+    case SimdPath::portable: break;
     }
     return nearest_blocked_portable;
 }
@@ -324,28 +318,13 @@ std::uint8_t nearest_blocked_portable(const BlockedPalette& palette, float red, 
     return exact_scan_of_candidates(palette.flat, candidates, red, green, blue);
 }
 
-bool colour_match_path_available(ColourMatchPath path) {
-    switch (path) {
-    case ColourMatchPath::portable: return true;
-#if defined(__x86_64__)
-    case ColourMatchPath::sse2: return true;   /* part of every x86-64 CPU */
-    case ColourMatchPath::avx2:
-        __builtin_cpu_init();   /* this may run before libgcc's own start-up */
-        return __builtin_cpu_supports("avx2");
-#else
-    default: return false;
-#endif
-    }
-    return false;
-}
-
-bool colour_match_select_path(ColourMatchPath path) {
-    if (!colour_match_path_available(path)) return false;
+bool colour_match_select_path(SimdPath path) {
+    if (!simd_path_available(path)) return false;
     selected_path.store(path);
     return true;
 }
 
-ColourMatchPath colour_match_selected_path() { return selected_path.load(); }
+SimdPath colour_match_selected_path() { return selected_path.load(); }
 
 void colour_match_set_threads(int threads) { requested_threads.store(threads); }
 

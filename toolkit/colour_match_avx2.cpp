@@ -1,6 +1,6 @@
 /* colour_match_avx2.cpp - the search estimates eight entries at a time with
    AVX2.  Only this file is compiled for AVX2, and it runs only where the
-   CPU reports it (colour_match_path_available). */
+   CPU reports it (simd_path_available). */
 #include <limits>
 
 #include "toolkit/colour_match_internal.h"

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+#include "toolkit/simd_path.h"
 #include "toolkit/toolkit.h"
 
 /* The 256 entries as floats, one array per component, in index order. */
@@ -98,15 +99,10 @@ std::uint8_t nearest_blocked_portable(const BlockedPalette& palette, float red, 
 std::uint8_t nearest_blocked_sse2(const BlockedPalette& palette, float red, float green, float blue, int hint);
 std::uint8_t nearest_blocked_avx2(const BlockedPalette& palette, float red, float green, float blue, int hint);
 
-enum class ColourMatchPath { portable, sse2, avx2 };
-
-/* Whether this CPU and build can run a path. */
-bool colour_match_path_available(ColourMatchPath path);
-
 /* Chooses the path the toolkit's operations use; false (and no change) when
    it is not available.  By default the fastest available one. */
-bool colour_match_select_path(ColourMatchPath path);
-ColourMatchPath colour_match_selected_path();
+bool colour_match_select_path(SimdPath path);
+SimdPath colour_match_selected_path();
 
 /* Threads that make_blend_table uses; 0 means one per core. */
 void colour_match_set_threads(int threads);

@@ -122,13 +122,13 @@ void blend_query(const std::uint8_t start[3], const float target[3], int s, floa
     }
 }
 
-const ColourMatchPath all_paths[] = {ColourMatchPath::portable, ColourMatchPath::sse2, ColourMatchPath::avx2};
+const SimdPath all_paths[] = {SimdPath::portable, SimdPath::sse2, SimdPath::avx2};
 
-const char* path_name(ColourMatchPath path) {
+const char* path_name(SimdPath path) {
     switch (path) {
-    case ColourMatchPath::portable: return "portable";
-    case ColourMatchPath::sse2: return "sse2";
-    case ColourMatchPath::avx2: return "avx2";
+    case SimdPath::portable: return "portable";
+    case SimdPath::sse2: return "sse2";
+    case SimdPath::avx2: return "avx2";
     }
     return "?";
 }
@@ -136,28 +136,28 @@ const char* path_name(ColourMatchPath path) {
 using BlockedSearch = std::uint8_t (*)(const BlockedPalette&, float, float, float, int);
 using FlatSearch = std::uint8_t (*)(const FlatPalette&, float, float, float);
 
-BlockedSearch blocked_search(ColourMatchPath path) {
+BlockedSearch blocked_search(SimdPath path) {
     switch (path) {
-    case ColourMatchPath::portable: return nearest_blocked_portable;
-    case ColourMatchPath::sse2: return nearest_blocked_sse2;
-    case ColourMatchPath::avx2: return nearest_blocked_avx2;
+    case SimdPath::portable: return nearest_blocked_portable;
+    case SimdPath::sse2: return nearest_blocked_sse2;
+    case SimdPath::avx2: return nearest_blocked_avx2;
     }
     return nullptr;
 }
 
-FlatSearch flat_search(ColourMatchPath path) {
+FlatSearch flat_search(SimdPath path) {
     switch (path) {
-    case ColourMatchPath::portable: return nearest_flat_portable;
-    case ColourMatchPath::sse2: return nearest_flat_sse2;
-    case ColourMatchPath::avx2: return nearest_flat_avx2;
+    case SimdPath::portable: return nearest_flat_portable;
+    case SimdPath::sse2: return nearest_flat_sse2;
+    case SimdPath::avx2: return nearest_flat_avx2;
     }
     return nullptr;
 }
 
-std::vector<ColourMatchPath> available_paths() {
-    std::vector<ColourMatchPath> paths;
-    for (ColourMatchPath path : all_paths)
-        if (colour_match_path_available(path)) paths.push_back(path);
+std::vector<SimdPath> available_paths() {
+    std::vector<SimdPath> paths;
+    for (SimdPath path : all_paths)
+        if (simd_path_available(path)) paths.push_back(path);
     return paths;
 }
 
@@ -192,7 +192,7 @@ std::vector<std::uint8_t> reference_blend_table(const PaletteValue& starts, cons
 
 /* Restores the toolkit's choices after a test that changes them. */
 struct PathAndThreads : ::testing::Test {
-    ColourMatchPath saved_path = colour_match_selected_path();
+    SimdPath saved_path = colour_match_selected_path();
     void TearDown() override {
         colour_match_select_path(saved_path);
         colour_match_set_threads(0);
@@ -202,12 +202,12 @@ struct PathAndThreads : ::testing::Test {
 using ColourMatchExact = PathAndThreads;
 
 TEST_F(ColourMatchExact, EveryPathIsChosenWhereTheCpuHasIt) {
-    EXPECT_TRUE(colour_match_path_available(ColourMatchPath::portable));
+    EXPECT_TRUE(simd_path_available(SimdPath::portable));
 #if defined(__x86_64__)
-    EXPECT_TRUE(colour_match_path_available(ColourMatchPath::sse2));
-    EXPECT_EQ(colour_match_path_available(ColourMatchPath::avx2), __builtin_cpu_supports("avx2") != 0);
+    EXPECT_TRUE(simd_path_available(SimdPath::sse2));
+    EXPECT_EQ(simd_path_available(SimdPath::avx2), __builtin_cpu_supports("avx2") != 0);
 #endif
-    ColourMatchPath fastest = available_paths().back();
+    SimdPath fastest = available_paths().back();
     EXPECT_EQ(colour_match_selected_path(), fastest);
 }
 
@@ -216,7 +216,7 @@ TEST_F(ColourMatchExact, EveryPathIsChosenWhereTheCpuHasIt) {
 TEST_F(ColourMatchExact, BlendQueriesOfThousandsOfPalettesMatchTheScan) {
     const int palettes = 2100 / scale_down;
     const int rows_per_target = 6;
-    std::vector<ColourMatchPath> paths = available_paths();
+    std::vector<SimdPath> paths = available_paths();
     std::atomic<int> failures{0};
     std::atomic<long> compared{0};
     parallel_for(palettes, [&](int n) {
@@ -260,7 +260,7 @@ TEST_F(ColourMatchExact, BlendQueriesOfThousandsOfPalettesMatchTheScan) {
    and values outside the range the estimates take. */
 TEST_F(ColourMatchExact, RandomQueriesMatchTheScan) {
     const int palettes = 1400 / scale_down;
-    std::vector<ColourMatchPath> paths = available_paths();
+    std::vector<SimdPath> paths = available_paths();
     std::atomic<int> failures{0};
     parallel_for(palettes, [&](int n) {
         std::mt19937 rng(5000 + n);
@@ -281,7 +281,7 @@ TEST_F(ColourMatchExact, RandomQueriesMatchTheScan) {
             if (j % 11 == 0) q[rng() % 3] = odd[rng() % (sizeof odd / sizeof odd[0])];
             std::uint8_t expected = nearest_colour_reference(q[0], q[1], q[2], p.entries);
             int hint = static_cast<int>(rng() % 257) - 1;
-            for (ColourMatchPath path : paths) {
+            for (SimdPath path : paths) {
                 std::uint8_t got = blocked_search(path)(blocked, q[0], q[1], q[2], hint);
                 std::uint8_t flat = flat_search(path)(blocked.flat, q[0], q[1], q[2]);
                 if ((got != expected || flat != expected) && failures.fetch_add(1) < 10)
@@ -325,7 +325,7 @@ TEST_F(ColourMatchExact, RoundedDistanceTieKeepsTheLowerIndex) {
 
     BlockedPalette blocked;
     prepare_blocked_palette(p.entries, &blocked);
-    for (ColourMatchPath path : available_paths()) {
+    for (SimdPath path : available_paths()) {
         SCOPED_TRACE(path_name(path));
         EXPECT_EQ(flat_search(path)(blocked.flat, query[0], query[1], query[2]), 0);
         for (int hint : {-1, 0, 1, 200}) EXPECT_EQ(blocked_search(path)(blocked, query[0], query[1], query[2], hint), 0);
@@ -363,7 +363,7 @@ TEST_F(ColourMatchExact, ShadeTablesOfManyPalettesMatchTheScan) {
         std::vector<std::uint8_t> white_table = reference_blend_table(p, p, white);
         std::vector<std::uint8_t> black_table = reference_blend_table(p, p, black);
         interleave_shades_reference(white_table.data(), black_table.data(), expected_shade.data());
-        for (ColourMatchPath path : available_paths()) {
+        for (SimdPath path : available_paths()) {
             SCOPED_TRACE(::testing::Message() << kind_name(kind) << " palette " << n << " path " << path_name(path));
             int threads = thread_counts[(n + static_cast<int>(path)) % 6];
             ASSERT_TRUE(colour_match_select_path(path));
@@ -394,7 +394,7 @@ TEST_F(ColourMatchExact, BlendTableFromAnotherPaletteMatchesTheScan) {
         PaletteValue searched = make_palette(n % 2 ? Kind::cluster : Kind::random_6bit, rng);
         std::memcpy(toolkit_state.palette, searched.entries, sizeof searched.entries);
         std::vector<std::uint8_t> expected = reference_blend_table(starts, searched, targets[n]);
-        for (ColourMatchPath path : available_paths()) {
+        for (SimdPath path : available_paths()) {
             ASSERT_TRUE(colour_match_select_path(path));
             colour_match_set_threads(n + 1);
             make_blend_table(targets[n][0], targets[n][1], targets[n][2], out.data(), starts.entries);
@@ -426,7 +426,7 @@ TEST_F(ColourMatchExact, NearestColourFollowsChangesToThePalette) {
     std::mt19937 rng(4242);
     PaletteValue p = make_palette(Kind::random_6bit, rng);
     std::uniform_real_distribution<float> near(-2.0f, 66.0f);
-    for (ColourMatchPath path : available_paths()) {
+    for (SimdPath path : available_paths()) {
         ASSERT_TRUE(colour_match_select_path(path));
         for (int change = 0; change < 200; ++change) {
             /* One component of one entry moves onto the query's colour. */
@@ -450,7 +450,7 @@ TEST_F(ColourMatchExact, SpecialPalettesGiveThePromisedAnswers) {
         distinct.entries[k][2] = static_cast<std::uint8_t>(255 - k);
     PaletteValue twins = distinct;
     std::memcpy(twins.entries[200], twins.entries[17], 3);
-    for (ColourMatchPath path : available_paths()) {
+    for (SimdPath path : available_paths()) {
         SCOPED_TRACE(path_name(path));
         ASSERT_TRUE(colour_match_select_path(path));
         colour_match_set_threads(4);

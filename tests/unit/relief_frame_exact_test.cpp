@@ -76,13 +76,13 @@ const std::vector<int>& mouse_rows() {
     return rows;
 }
 
-const ReliefPath all_paths[] = {ReliefPath::portable, ReliefPath::sse2, ReliefPath::avx2};
+const SimdPath all_paths[] = {SimdPath::portable, SimdPath::sse2, SimdPath::avx2};
 
-const char* path_name(ReliefPath path) {
+const char* path_name(SimdPath path) {
     switch (path) {
-    case ReliefPath::portable: return "portable";
-    case ReliefPath::sse2: return "sse2";
-    case ReliefPath::avx2: return "avx2";
+    case SimdPath::portable: return "portable";
+    case SimdPath::sse2: return "sse2";
+    case SimdPath::avx2: return "avx2";
     }
     return "?";
 }
@@ -90,11 +90,11 @@ const char* path_name(ReliefPath path) {
 using Render = void (*)(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*,
                         std::uint16_t, std::uint16_t, std::uint8_t*);
 
-Render render_for(ReliefPath path) {
+Render render_for(SimdPath path) {
     switch (path) {
-    case ReliefPath::portable: return render_relief_rows_portable;
-    case ReliefPath::sse2: return render_relief_rows_sse2;
-    case ReliefPath::avx2: return render_relief_rows_avx2;
+    case SimdPath::portable: return render_relief_rows_portable;
+    case SimdPath::sse2: return render_relief_rows_sse2;
+    case SimdPath::avx2: return render_relief_rows_avx2;
     }
     return nullptr;
 }
@@ -143,8 +143,8 @@ TEST(ReliefFrameExact, EveryPathMatchesThePlainLoopEverywhere) {
                     render_relief_rows_reference(height.bytes.data(), t.colour.data(), t.light.data(), t.shade.data(),
                                                  static_cast<std::uint16_t>(mx), static_cast<std::uint16_t>(my),
                                                  expected.data());
-                    for (ReliefPath path : all_paths) {
-                        if (!relief_path_available(path)) continue;
+                    for (SimdPath path : all_paths) {
+                        if (!simd_path_available(path)) continue;
                         got = before;
                         render_for(path)(height.bytes.data(), t.colour.data(), t.light.data(), t.shade.data(),
                                          static_cast<std::uint16_t>(mx), static_cast<std::uint16_t>(my), got.data());
@@ -164,7 +164,7 @@ TEST(ReliefFrameExact, EveryPathMatchesThePlainLoopEverywhere) {
    reads it: driver x 0..639 arrives as columns 0..319. */
 /* Puts the path choice and the demo's records back after a test. */
 struct ReliefFrameThroughDemo : ::testing::Test {
-    ReliefPath saved_path = relief_selected_path();
+    SimdPath saved_path = relief_selected_path();
     void TearDown() override {
         relief_select_path(saved_path);
         demo_state = DemoState{};
@@ -189,7 +189,7 @@ TEST_F(ReliefFrameThroughDemo, DemoFrameThroughTheMouseMatchesThePlainLoop) {
     toolkit_state.back_buffer = back.data();
     build_light_map();
     const int driver_positions[][2] = {{0, 0}, {639, 199}, {638, 0}, {1, 199}, {320, 100}, {319, 57}, {639, 0}, {0, 199}};
-    for (ReliefPath path : all_paths) {
+    for (SimdPath path : all_paths) {
         if (!relief_select_path(path)) continue;
         for (const auto& pos : driver_positions) {
             mouse_driver_use_script({{true, static_cast<std::uint16_t>(pos[0]), static_cast<std::uint16_t>(pos[1]), 0}});
@@ -205,10 +205,10 @@ TEST_F(ReliefFrameThroughDemo, DemoFrameThroughTheMouseMatchesThePlainLoop) {
 }
 
 TEST(ReliefFrameExact, FastestAvailablePathIsTheDefault) {
-    EXPECT_TRUE(relief_path_available(ReliefPath::portable));
+    EXPECT_TRUE(simd_path_available(SimdPath::portable));
 #if defined(__x86_64__)
-    EXPECT_EQ(relief_path_available(ReliefPath::avx2), __builtin_cpu_supports("avx2") != 0);
-    EXPECT_EQ(relief_selected_path(), relief_path_available(ReliefPath::avx2) ? ReliefPath::avx2 : ReliefPath::sse2);
+    EXPECT_EQ(simd_path_available(SimdPath::avx2), __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(relief_selected_path(), simd_path_available(SimdPath::avx2) ? SimdPath::avx2 : SimdPath::sse2);
 #endif
 }
 

@@ -1,0 +1,23 @@
+/* simd_path.cpp - run-time choice of SSE2 and AVX2 code paths. */
+#include "toolkit/simd_path.h"
+
+bool simd_path_available(SimdPath path) {
+    switch (path) {
+    case SimdPath::portable: return true;
+#if defined(__x86_64__)
+    case SimdPath::sse2: return true;   /* part of every x86-64 processor */
+    case SimdPath::avx2:
+        __builtin_cpu_init();   /* this may run before libgcc's own start-up */
+        return __builtin_cpu_supports("avx2");
+#else
+    default: return false;
+#endif
+    }
+    return false;
+}
+
+SimdPath fastest_simd_path() {
+    if (simd_path_available(SimdPath::avx2)) return SimdPath::avx2;
+    if (simd_path_available(SimdPath::sse2)) return SimdPath::sse2;
+    return SimdPath::portable;
+}
