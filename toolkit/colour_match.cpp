@@ -27,6 +27,8 @@
 #include "reference/reference.h"
 #endif
 
+/* The literal build (QUORVEL_LITERAL_COLOUR_MATCH) forwards both operations
+   to the reference scans, leaving the search pieces below unused there. */
 namespace {
 
 std::atomic<SimdPath> selected_path{fastest_simd_path()};
@@ -35,7 +37,7 @@ std::atomic<int> requested_threads{0};
 using FlatSearch = std::uint8_t (*)(const FlatPalette&, float, float, float);
 using BlockedSearch = std::uint8_t (*)(const BlockedPalette&, float, float, float, int);
 
-FlatSearch flat_search(SimdPath path) {
+[[maybe_unused]] FlatSearch flat_search(SimdPath path) {
     switch (path) {
     case SimdPath::sse2: return nearest_flat_sse2;
     case SimdPath::avx2: return nearest_flat_avx2;
@@ -44,7 +46,7 @@ FlatSearch flat_search(SimdPath path) {
     return nearest_flat_portable;
 }
 
-BlockedSearch blocked_search(SimdPath path) {
+[[maybe_unused]] BlockedSearch blocked_search(SimdPath path) {
     switch (path) {
     case SimdPath::sse2: return nearest_blocked_sse2;
     case SimdPath::avx2: return nearest_blocked_avx2;
@@ -55,7 +57,7 @@ BlockedSearch blocked_search(SimdPath path) {
 
 /* The progress mark of row i on screen row 100: colour i at column
    (i + 40) mod 256, then three pixels of colour 0. */
-void plot_progress_mark(int i) {
+[[maybe_unused]] void plot_progress_mark(int i) {
     std::uint8_t* row = screen + 100 * 320;
     int x = (i + 40) % 256;
     row[x] = static_cast<std::uint8_t>(i);
@@ -105,7 +107,7 @@ void blend_rows(const BlendJob& job, int group) {
 }
 
 /* Takes groups of rows until none is left. */
-void blend_worker(BlendJob* job) {
+[[maybe_unused]] void blend_worker(BlendJob* job) {
     for (int group; (group = job->next_group.fetch_add(1, std::memory_order_relaxed)) < row_groups;) {
         blend_rows(*job, group);
         job->group_done[group].store(true, std::memory_order_release);
