@@ -47,6 +47,9 @@ for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 display.txt)"
 export QUORVEL_VIDEO=window
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+# No session bus: libdbus would otherwise start one for the virtual display
+# through dbus-launch, whose reply buffer it keeps until the process ends.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 
 # Starts the demo in the background and waits for its window: sets demo_pid, win.
 start_demo() {
@@ -86,10 +89,7 @@ brighter() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b + 0.05) }'; }
 renderers="default software"
 case "${QUORVEL_SANITIZE:-}" in
   [Oo][Nn]|1|[Tt][Rr][Uu][Ee]|[Yy][Ee][Ss])
-    renderers="software"
-    # Full stacks, so the suppressions can name the library functions
-    # (libdbus has no frame pointers).
-    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" ;;
+    renderers="software" ;;
 esac
 
 for renderer in $renderers; do
