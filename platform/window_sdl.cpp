@@ -33,6 +33,7 @@
 #include "platform/vga.h"
 #include "platform/window.h"
 #include "platform/window_geometry.h"
+#include "platform/window_probe.h"
 
 static_assert(SDL_BUTTON_LEFT == 1 && SDL_BUTTON_MIDDLE == 2 && SDL_BUTTON_RIGHT == 3,
               "window_button_bit numbers buttons as SDL does");
@@ -522,4 +523,42 @@ int window_wait_key() {
 void window_notify_quit() {
     std::lock_guard<std::mutex> hold(shared.lock);
     shared.wake.notify_all();
+}
+
+namespace {
+Video probe;
+std::vector<std::uint32_t> probe_pixels;
+}  // namespace
+
+bool window_probe_open(int width, int height, std::string* error) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        *error = std::string("SDL_Init failed: ") + SDL_GetError();
+        return false;
+    }
+    int scale = std::max(1, std::min(width / window_picture_width, height / window_aspect_height));
+    if (!create_video(&probe, "probe", scale, error)) {
+        window_probe_close();
+        return false;
+    }
+    SDL_SetWindowSize(probe.window, width, height);
+    probe_pixels.resize(frame_pixels);
+    return true;
+}
+
+void window_probe_present(const std::uint8_t* display, const std::uint32_t argb[256], bool plain) {
+    if (plain) {
+        for (int i = 0; i < frame_pixels; ++i) probe_pixels[i] = argb[display[i]];
+        SDL_UpdateTexture(probe.frame, nullptr, probe_pixels.data(), window_picture_width * 4);
+    } else {
+        upload_frame(&probe, display, argb);
+    }
+    draw(&probe);
+}
+
+void window_probe_close() {
+    destroy_video(&probe);
+    SDL_Quit();
 }
