@@ -11,7 +11,9 @@
    whole factors without filtering into a target texture, then filtered into
    the 4:3 rectangle: even, crisp pixels at any window size.  The program's
    thread only meets the window thread through the small shared record
-   below (pointer, buttons, keys, warp request), guarded by one mutex. */
+   below (pointer, buttons, keys, warp request), guarded by one mutex.
+   This file is built as the module quorvel-window.so (window_module.h),
+   which the programs load only when they open a window. */
 #include <SDL.h>
 #include <pthread.h>
 #include <signal.h>
@@ -31,14 +33,16 @@
 #include "platform/mouse_driver.h"
 #include "platform/pc.h"
 #include "platform/vga.h"
-#include "platform/window.h"
 #include "platform/window_geometry.h"
-#include "platform/window_probe.h"
+#include "platform/window_module.h"
 
 static_assert(SDL_BUTTON_LEFT == 1 && SDL_BUTTON_MIDDLE == 2 && SDL_BUTTON_RIGHT == 3,
               "window_button_bit numbers buttons as SDL does");
 
 namespace {
+
+void sdl_window_notify_quit();
+void sdl_window_probe_close();
 
 using Clock = std::chrono::steady_clock;
 
@@ -383,7 +387,7 @@ void run_window(std::string program_name, int requested_scale) {
         }
         perform_warp(&v);
         /* A signal handler can only set a flag: pass it on to a waiting key read. */
-        if (host_quit_requested()) window_notify_quit();
+        if (host_quit_requested()) sdl_window_notify_quit();
 
         std::memcpy(scanned.data(), pc_display_memory, frame_pixels);
         bool changed = !have_frame || std::memcmp(scanned.data(), shown.data(), frame_pixels) != 0;
@@ -434,9 +438,8 @@ void run_window(std::string program_name, int requested_scale) {
     SDL_Quit();
 }
 
-}  // namespace
 
-bool window_open(const char* title, int scale, std::string* error) {
+bool sdl_window_open(const char* title, int scale, std::string* error) {
     if (window_opened) return true;
     {
         std::lock_guard<std::mutex> hold(shared.lock);
@@ -473,7 +476,7 @@ bool window_open(const char* title, int scale, std::string* error) {
     return true;
 }
 
-void window_close() {
+void sdl_window_close() {
     if (!window_thread.joinable()) return;
     {
         std::lock_guard<std::mutex> hold(shared.lock);
@@ -483,9 +486,9 @@ void window_close() {
     window_opened = false;
 }
 
-bool window_is_open() { return window_opened; }
+bool sdl_window_is_open() { return window_opened; }
 
-void window_read_pointer(int* driver_x, int* driver_y, bool* moved, unsigned* buttons) {
+void sdl_window_read_pointer(int* driver_x, int* driver_y, bool* moved, unsigned* buttons) {
     std::lock_guard<std::mutex> hold(shared.lock);
     *driver_x = shared.driver_x;
     *driver_y = shared.driver_y;
@@ -494,7 +497,7 @@ void window_read_pointer(int* driver_x, int* driver_y, bool* moved, unsigned* bu
     *buttons = window_buttons_read(&shared.buttons);
 }
 
-void window_warp_pointer(int driver_x, int driver_y) {
+void sdl_window_warp_pointer(int driver_x, int driver_y) {
     if (!window_opened) return;
     std::lock_guard<std::mutex> hold(shared.lock);
     shared.warp_requested = true;
@@ -505,7 +508,7 @@ void window_warp_pointer(int driver_x, int driver_y) {
     shared.moved = false;   /* the driver already holds the new place */
 }
 
-int window_wait_key() {
+int sdl_window_wait_key() {
     std::unique_lock<std::mutex> hold(shared.lock);
     for (;;) {
         if (host_quit_requested() && host_quit_reason() == QuitReason::signal) return -1;
@@ -520,17 +523,15 @@ int window_wait_key() {
     }
 }
 
-void window_notify_quit() {
+void sdl_window_notify_quit() {
     std::lock_guard<std::mutex> hold(shared.lock);
     shared.wake.notify_all();
 }
 
-namespace {
 Video probe;
 std::vector<std::uint32_t> probe_pixels;
-}  // namespace
 
-bool window_probe_open(int width, int height, std::string* error) {
+bool sdl_window_probe_open(int width, int height, std::string* error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -540,7 +541,7 @@ bool window_probe_open(int width, int height, std::string* error) {
     }
     int scale = std::max(1, std::min(width / window_picture_width, height / window_aspect_height));
     if (!create_video(&probe, "probe", scale, error)) {
-        window_probe_close();
+        sdl_window_probe_close();
         return false;
     }
     SDL_SetWindowSize(probe.window, width, height);
@@ -548,7 +549,7 @@ bool window_probe_open(int width, int height, std::string* error) {
     return true;
 }
 
-void window_probe_present(const std::uint8_t* display, const std::uint32_t argb[256], bool plain) {
+void sdl_window_probe_present(const std::uint8_t* display, const std::uint32_t argb[256], bool plain) {
     if (plain) {
         for (int i = 0; i < frame_pixels; ++i) probe_pixels[i] = argb[display[i]];
         SDL_UpdateTexture(probe.frame, nullptr, probe_pixels.data(), window_picture_width * 4);
@@ -558,7 +559,18 @@ void window_probe_present(const std::uint8_t* display, const std::uint32_t argb[
     draw(&probe);
 }
 
-void window_probe_close() {
+void sdl_window_probe_close() {
     destroy_video(&probe);
     SDL_Quit();
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const WindowModule* quorvel_window_module() {
+    static const WindowModule table = {
+        window_module_version, sdl_window_open,   sdl_window_close,       sdl_window_is_open,
+        sdl_window_read_pointer, sdl_window_warp_pointer, sdl_window_wait_key, sdl_window_notify_quit,
+        sdl_window_probe_open, sdl_window_probe_present, sdl_window_probe_close,
+    };
+    return &table;
 }
