@@ -21,3 +21,12 @@ SimdPath fastest_simd_path() {
     if (simd_path_available(SimdPath::sse2)) return SimdPath::sse2;
     return SimdPath::portable;
 }
+
+const char* simd_path_name(SimdPath path) {
+    switch (path) {
+    case SimdPath::portable: return "portable";
+    case SimdPath::sse2: return "sse2";
+    case SimdPath::avx2: return "avx2";
+    }
+    return "?";
+}

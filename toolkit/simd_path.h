@@ -11,3 +11,9 @@ bool simd_path_available(SimdPath path);
 
 /* AVX2 where the processor has it, else SSE2, else portable. */
 SimdPath fastest_simd_path();
+
+/* "portable", "sse2" or "avx2", for messages and test names. */
+const char* simd_path_name(SimdPath path);
+
+/* Every path, slowest first. */
+constexpr SimdPath all_simd_paths[] = {SimdPath::portable, SimdPath::sse2, SimdPath::avx2};

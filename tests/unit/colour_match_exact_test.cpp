@@ -122,17 +122,6 @@ void blend_query(const std::uint8_t start[3], const float target[3], int s, floa
     }
 }
 
-const SimdPath all_paths[] = {SimdPath::portable, SimdPath::sse2, SimdPath::avx2};
-
-const char* path_name(SimdPath path) {
-    switch (path) {
-    case SimdPath::portable: return "portable";
-    case SimdPath::sse2: return "sse2";
-    case SimdPath::avx2: return "avx2";
-    }
-    return "?";
-}
-
 using BlockedSearch = std::uint8_t (*)(const BlockedPalette&, float, float, float, int);
 using FlatSearch = std::uint8_t (*)(const FlatPalette&, float, float, float);
 
@@ -156,7 +145,7 @@ FlatSearch flat_search(SimdPath path) {
 
 std::vector<SimdPath> available_paths() {
     std::vector<SimdPath> paths;
-    for (SimdPath path : all_paths)
+    for (SimdPath path : all_simd_paths)
         if (simd_path_available(path)) paths.push_back(path);
     return paths;
 }
@@ -242,7 +231,7 @@ TEST_F(ColourMatchExact, BlendQueriesOfThousandsOfPalettesMatchTheScan) {
                         std::uint8_t flat = flat_search(paths[k])(blocked.flat, q[0], q[1], q[2]);
                         hint[k] = got;
                         if ((got != expected || flat != expected) && failures.fetch_add(1) < 10)
-                            ADD_FAILURE() << kind_name(kind) << " palette " << n << " path " << path_name(paths[k])
+                            ADD_FAILURE() << kind_name(kind) << " palette " << n << " path " << simd_path_name(paths[k])
                                           << " row " << i << " step " << s << " toward (" << target[0] << ", "
                                           << target[1] << ", " << target[2] << "): scan " << int(expected)
                                           << ", blocked " << int(got) << ", flat " << int(flat);
@@ -285,7 +274,7 @@ TEST_F(ColourMatchExact, RandomQueriesMatchTheScan) {
                 std::uint8_t got = blocked_search(path)(blocked, q[0], q[1], q[2], hint);
                 std::uint8_t flat = flat_search(path)(blocked.flat, q[0], q[1], q[2]);
                 if ((got != expected || flat != expected) && failures.fetch_add(1) < 10)
-                    ADD_FAILURE() << kind_name(kind) << " palette " << n << " path " << path_name(path) << " query ("
+                    ADD_FAILURE() << kind_name(kind) << " palette " << n << " path " << simd_path_name(path) << " query ("
                                   << q[0] << ", " << q[1] << ", " << q[2] << ") hint " << hint << ": scan "
                                   << int(expected) << ", blocked " << int(got) << ", flat " << int(flat);
             }
@@ -326,7 +315,7 @@ TEST_F(ColourMatchExact, RoundedDistanceTieKeepsTheLowerIndex) {
     BlockedPalette blocked;
     prepare_blocked_palette(p.entries, &blocked);
     for (SimdPath path : available_paths()) {
-        SCOPED_TRACE(path_name(path));
+        SCOPED_TRACE(simd_path_name(path));
         EXPECT_EQ(flat_search(path)(blocked.flat, query[0], query[1], query[2]), 0);
         for (int hint : {-1, 0, 1, 200}) EXPECT_EQ(blocked_search(path)(blocked, query[0], query[1], query[2], hint), 0);
         ASSERT_TRUE(colour_match_select_path(path));
@@ -364,7 +353,7 @@ TEST_F(ColourMatchExact, ShadeTablesOfManyPalettesMatchTheScan) {
         std::vector<std::uint8_t> black_table = reference_blend_table(p, p, black);
         interleave_shades_reference(white_table.data(), black_table.data(), expected_shade.data());
         for (SimdPath path : available_paths()) {
-            SCOPED_TRACE(::testing::Message() << kind_name(kind) << " palette " << n << " path " << path_name(path));
+            SCOPED_TRACE(::testing::Message() << kind_name(kind) << " palette " << n << " path " << simd_path_name(path));
             int threads = thread_counts[(n + static_cast<int>(path)) % 6];
             ASSERT_TRUE(colour_match_select_path(path));
             colour_match_set_threads(threads);
@@ -398,7 +387,7 @@ TEST_F(ColourMatchExact, BlendTableFromAnotherPaletteMatchesTheScan) {
             ASSERT_TRUE(colour_match_select_path(path));
             colour_match_set_threads(n + 1);
             make_blend_table(targets[n][0], targets[n][1], targets[n][2], out.data(), starts.entries);
-            EXPECT_TRUE(out == expected) << "target " << n << " path " << path_name(path);
+            EXPECT_TRUE(out == expected) << "target " << n << " path " << simd_path_name(path);
         }
     }
 }
@@ -434,7 +423,7 @@ TEST_F(ColourMatchExact, NearestColourFollowsChangesToThePalette) {
             int k = static_cast<int>(rng() % 256);
             for (int c = 0; c < 3; ++c) p.entries[k][c] = static_cast<std::uint8_t>(std::clamp(q[c], 0.0f, 63.0f));
             ASSERT_EQ(nearest_colour(q[0], q[1], q[2], p.entries), nearest_colour_reference(q[0], q[1], q[2], p.entries))
-                << path_name(path) << " change " << change;
+                << simd_path_name(path) << " change " << change;
         }
     }
 }
@@ -451,7 +440,7 @@ TEST_F(ColourMatchExact, SpecialPalettesGiveThePromisedAnswers) {
     PaletteValue twins = distinct;
     std::memcpy(twins.entries[200], twins.entries[17], 3);
     for (SimdPath path : available_paths()) {
-        SCOPED_TRACE(path_name(path));
+        SCOPED_TRACE(simd_path_name(path));
         ASSERT_TRUE(colour_match_select_path(path));
         colour_match_set_threads(4);
 

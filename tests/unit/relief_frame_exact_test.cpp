@@ -76,17 +76,6 @@ const std::vector<int>& mouse_rows() {
     return rows;
 }
 
-const SimdPath all_paths[] = {SimdPath::portable, SimdPath::sse2, SimdPath::avx2};
-
-const char* path_name(SimdPath path) {
-    switch (path) {
-    case SimdPath::portable: return "portable";
-    case SimdPath::sse2: return "sse2";
-    case SimdPath::avx2: return "avx2";
-    }
-    return "?";
-}
-
 using Render = void (*)(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*,
                         std::uint16_t, std::uint16_t, std::uint8_t*);
 
@@ -143,13 +132,13 @@ TEST(ReliefFrameExact, EveryPathMatchesThePlainLoopEverywhere) {
                     render_relief_rows_reference(height.bytes.data(), t.colour.data(), t.light.data(), t.shade.data(),
                                                  static_cast<std::uint16_t>(mx), static_cast<std::uint16_t>(my),
                                                  expected.data());
-                    for (SimdPath path : all_paths) {
+                    for (SimdPath path : all_simd_paths) {
                         if (!simd_path_available(path)) continue;
                         got = before;
                         render_for(path)(height.bytes.data(), t.colour.data(), t.light.data(), t.shade.data(),
                                          static_cast<std::uint16_t>(mx), static_cast<std::uint16_t>(my), got.data());
                         ASSERT_TRUE(got == expected)
-                            << path_name(path) << " on " << height.name << (real_light_map ? "" : ", random light map")
+                            << simd_path_name(path) << " on " << height.name << (real_light_map ? "" : ", random light map")
                             << ", light at " << mx << "," << my << ": pixel " << first_difference(got, expected);
                     }
                     ++frames;
@@ -189,7 +178,7 @@ TEST_F(ReliefFrameThroughDemo, DemoFrameThroughTheMouseMatchesThePlainLoop) {
     toolkit_state.back_buffer = back.data();
     build_light_map();
     const int driver_positions[][2] = {{0, 0}, {639, 199}, {638, 0}, {1, 199}, {320, 100}, {319, 57}, {639, 0}, {0, 199}};
-    for (SimdPath path : all_paths) {
+    for (SimdPath path : all_simd_paths) {
         if (!relief_select_path(path)) continue;
         for (const auto& pos : driver_positions) {
             mouse_driver_use_script({{true, static_cast<std::uint16_t>(pos[0]), static_cast<std::uint16_t>(pos[1]), 0}});
@@ -198,7 +187,7 @@ TEST_F(ReliefFrameThroughDemo, DemoFrameThroughTheMouseMatchesThePlainLoop) {
             ASSERT_EQ(demo_state.mouse_y, pos[1]);
             render_relief_rows_reference(height.data(), colour.data(), light.data(), shade.data(), demo_state.mouse_x,
                                          demo_state.mouse_y, expected.data());
-            ASSERT_TRUE(back == expected) << path_name(path) << " at driver " << pos[0] << "," << pos[1] << ": pixel "
+            ASSERT_TRUE(back == expected) << simd_path_name(path) << " at driver " << pos[0] << "," << pos[1] << ": pixel "
                                           << first_difference(back, expected);
         }
     }
