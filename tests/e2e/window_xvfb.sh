@@ -51,18 +51,22 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 # through dbus-launch, whose reply buffer it keeps until the process ends.
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 
-# Starts the demo in the background and waits for its window: sets demo_pid, win.
-start_demo() {
-  "$BIN/quorvel" >out.txt 2>err.txt &
+# Starts a program in the background and waits for its window, which is
+# titled with the program's name: sets demo_pid, win.
+start_in_window() {   # program, its arguments
+  local name=$1
+  shift
+  "$BIN/$name" "$@" >out.txt 2>err.txt &
   demo_pid=$!
   win=""
   for _ in $(seq 300); do
-    win=$(xdotool search --name '^quorvel' 2>/dev/null | head -n1) && [ -n "$win" ] && break
-    kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended before its window showed: $(cat err.txt)"
+    win=$(xdotool search --name "^$name" 2>/dev/null | head -n1) && [ -n "$win" ] && break
+    kill -0 "$demo_pid" 2>/dev/null || fail "$name ended before its window showed: $(cat err.txt)"
     sleep 0.2
   done
-  [ -n "$win" ] || fail "no window named quorvel appeared"
+  [ -n "$win" ] || fail "no window named $name appeared"
 }
+start_demo() { start_in_window quorvel; }
 
 # Waits for the demo to end, but not for ever: sets status.
 wait_demo() {
@@ -201,15 +205,7 @@ wait_demo
 # The generator in a window: it shows its table and takes a key pressed
 # in the window (echoed), then writes the table.
 mv fog.tbl fixture.tbl
-"$BIN/harnex" vf2.pcx >out.txt 2>err.txt &
-demo_pid=$!
-win=""
-for _ in $(seq 300); do
-  win=$(xdotool search --name '^harnex' 2>/dev/null | head -n1) && [ -n "$win" ] && break
-  kill -0 "$demo_pid" 2>/dev/null || fail "harnex ended before its window showed: $(cat err.txt)"
-  sleep 0.2
-done
-[ -n "$win" ] || fail "no window named harnex appeared"
+start_in_window harnex vf2.pcx
 xdotool mousemove --window "$win" 100 100
 sleep 0.5
 kill -0 "$demo_pid" 2>/dev/null || fail "harnex did not wait for a key"
@@ -232,14 +228,7 @@ wait_demo
 [ "$(cat out.txt)" = "$banner" ] || fail "closed window: stdout was: $(cat out.txt)"
 mv fog.tbl fixture.tbl
 rm -f FOG.TBL
-"$BIN/harnex" vf2.pcx >out.txt 2>err.txt &
-demo_pid=$!
-win=""
-for _ in $(seq 300); do
-  win=$(xdotool search --name '^harnex' 2>/dev/null | head -n1) && [ -n "$win" ] && break
-  sleep 0.2
-done
-[ -n "$win" ] || fail "no window named harnex appeared"
+start_in_window harnex vf2.pcx
 # Close only once the table is on screen, that is while harnex waits.
 eval "$(xdotool getwindowgeometry --shell "$win")"
 win_x=$X win_y=$Y
