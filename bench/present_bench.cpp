@@ -12,14 +12,19 @@
 
 namespace {
 
-template <void (*convert)(const std::uint8_t*, const std::uint32_t*, std::uint32_t*)>
-void present_bench(benchmark::State& state) {
-    const BenchPictures& p = bench_pictures();
+/* The pictures' palette as the DAC shows it. */
+void pictures_argb(const BenchPictures& p, std::uint32_t argb[256]) {
     VgaDacSnapshot dac{};
     for (int i = 0; i < 256; ++i)
         for (int c = 0; c < 3; ++c) dac.entries[i][c] = p.palette[i][c];
-    std::uint32_t argb[256];
     vga_dac_to_argb(dac, argb);
+}
+
+template <void (*convert)(const std::uint8_t*, const std::uint32_t*, std::uint32_t*)>
+void present_bench(benchmark::State& state) {
+    const BenchPictures& p = bench_pictures();
+    std::uint32_t argb[256];
+    pictures_argb(p, argb);
     std::vector<std::uint32_t> pixels(64000);
     for (auto _ : state) {
         convert(p.colour.data(), argb, pixels.data());
@@ -43,11 +48,8 @@ void window_present_bench(benchmark::State& state, bool plain) {
         return;
     }
     const BenchPictures& p = bench_pictures();
-    VgaDacSnapshot dac{};
-    for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c) dac.entries[i][c] = p.palette[i][c];
     std::uint32_t argb[256];
-    vga_dac_to_argb(dac, argb);
+    pictures_argb(p, argb);
     for (auto _ : state) window_probe_present(p.colour.data(), argb, plain);
     window_probe_close();
 }

@@ -254,16 +254,8 @@ std::uint8_t exact_scan_of_candidates(const FlatPalette& palette, const std::uin
 }
 
 std::uint8_t exact_scan_of_all(const FlatPalette& palette, float red, float green, float blue) {
-    float best_distance = 256000.0f;
-    std::uint8_t best_index = 0;
-    for (int k = 0; k < 256; ++k) {
-        float distance = static_cast<float>(std::sqrt(exact_squared_distance(palette, k, red, green, blue)));
-        if (distance < best_distance) {
-            best_distance = distance;
-            best_index = static_cast<std::uint8_t>(k);
-        }
-    }
-    return best_index;
+    const std::uint64_t every_entry[4] = {~0ull, ~0ull, ~0ull, ~0ull};
+    return exact_scan_of_candidates(palette, every_entry, red, green, blue);
 }
 
 std::uint8_t nearest_flat_portable(const FlatPalette& palette, float red, float green, float blue) {
