@@ -79,3 +79,9 @@ constexpr const char* window_module_entry = "quorvel_window_module";
 
 /* The one symbol the window module exports. */
 extern "C" const DisplayBackend* quorvel_window_module();
+
+/* This build's backend, found on the first open: natively the window
+   module loaded from beside the program (window_module_loader.cpp); in the
+   browser build the page's backend linked in (display_web.cpp).  Null with
+   a message in *error when there is none. */
+const DisplayBackend* acquire_display_backend(std::string* error);

@@ -56,6 +56,8 @@ void enter_text_mode() {
 
 }  // namespace
 
+void pc_display_memory_written() {}
+
 void pc_bios_set_video_mode(std::uint8_t mode) {
     if (pc_trace_active()) {
         PcTraceEvent e{};

@@ -16,6 +16,11 @@
 constexpr std::size_t pc_display_memory_size = 65536;
 extern std::uint8_t pc_display_memory[pc_display_memory_size];
 
+/* The program finished writing display memory (a whole frame, a progress
+   mark).  Nothing a DOS program calls; the toolkit's display operations do,
+   so the host can show the change as the monitor would. */
+void pc_display_memory_written();
+
 /* INT 10h, AH = 0: set video mode (0x13 graphics, 0x03 text). */
 void pc_bios_set_video_mode(std::uint8_t mode);
 

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/pc.h"
 #include "toolkit/colour_match_internal.h"
 #include "toolkit/toolkit.h"
 
@@ -64,6 +65,7 @@ using BlockedSearch = std::uint8_t (*)(const BlockedPalette&, float, float, floa
     row[x + 1] = 0;
     row[x + 2] = 0;
     row[x + 3] = 0;
+    pc_display_memory_written();
 }
 
 /* What the threads of one make_blend_table share. */

@@ -9,6 +9,7 @@ void set_video_mode(std::uint16_t mode) { pc_bios_set_video_mode(static_cast<std
 void present_surface(const std::uint8_t* source) {
     /* 16,000 32-bit words in ascending order; memcpy is that copy. */
     std::memcpy(screen, source, surface_pixels);
+    pc_display_memory_written();
 }
 
 void put_pixel(std::int32_t x, std::int32_t y, std::uint8_t colour) {
