@@ -84,16 +84,6 @@ std::string picture_problem(const char* path, const PcxLoadResult& r) {
     return "";
 }
 
-/* Levels 0..127 darken toward black, 128..255 brighten toward white; only
-   the blend tables' even steps are used. */
-void interleave_shades(const std::uint8_t* toward_white, const std::uint8_t* toward_black, std::uint8_t* shade) {
-    for (int i = 0; i < 256; ++i)
-        for (int k = 0; k < 128; ++k) {
-            shade[i * 256 + k] = toward_black[i * 256 + 254 - 2 * k];
-            shade[i * 256 + 128 + k] = toward_white[i * 256 + 2 * k];
-        }
-}
-
 /* Colours 0..198 at levels 0..255, straight into display memory. */
 void show_shade_table(const std::uint8_t* shade) {
     for (int y = 0; y < 199; ++y)

@@ -99,6 +99,11 @@ void print_build_banner();
 std::uint8_t nearest_colour(float red, float green, float blue, const Palette palette);
 void make_blend_table(float red, float green, float blue, std::uint8_t* out, const Palette palette);
 void make_fog_table(std::uint8_t* out, const Palette palette);
+/* The shade table (65,536 bytes into `shade`) from a blend table toward
+   white (63, 63, 63) and one toward black (0, 0, 0), both 65,536 bytes as
+   make_blend_table writes them: row i, level k < 128 is toward_black's step
+   254 - 2k, level 128 + k toward_white's step 2k.  Reads only the two tables. */
+void interleave_shades(const std::uint8_t* toward_white, const std::uint8_t* toward_black, std::uint8_t* shade);
 
 /* ---- Bitmap font and statistics ---- */
 void font_init();

@@ -362,7 +362,7 @@ TEST_F(ColourMatchExact, ShadeTablesOfManyPalettesMatchTheScan) {
             std::vector<std::uint8_t> strip_expected = expected_strip(strip);
             make_blend_table(63.0f, 63.0f, 63.0f, toward_white.data(), toolkit_state.palette);
             make_blend_table(0.0f, 0.0f, 0.0f, toward_black.data(), toolkit_state.palette);
-            interleave_shades_reference(toward_white.data(), toward_black.data(), shade.data());
+            interleave_shades(toward_white.data(), toward_black.data(), shade.data());
             EXPECT_TRUE(toward_white == white_table) << threads << " threads";
             EXPECT_TRUE(toward_black == black_table) << threads << " threads";
             EXPECT_TRUE(shade == expected_shade) << threads << " threads";

@@ -1,0 +1,16 @@
+/* shade_table.cpp - the shade table from the two blend tables.
+
+   Levels 0..127 darken toward black, 128..255 brighten toward white; only
+   the blend tables' even steps are used, so level k below 128 is the colour
+   at (k + 1) / 128 of itself and level 128 + k is k / 128 of the way to
+   white.  The generator and the photo importer both build their tables
+   through here, so the two files agree byte for byte. */
+#include "toolkit/toolkit.h"
+
+void interleave_shades(const std::uint8_t* toward_white, const std::uint8_t* toward_black, std::uint8_t* shade) {
+    for (int i = 0; i < 256; ++i)
+        for (int k = 0; k < 128; ++k) {
+            shade[i * 256 + k] = toward_black[i * 256 + 254 - 2 * k];
+            shade[i * 256 + 128 + k] = toward_white[i * 256 + 2 * k];
+        }
+}
