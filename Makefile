@@ -1,9 +1,10 @@
 # Short commands; CMake does the building.
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
+TSAN_BUILD  ?= build-tsan
 JOBS        ?= $(shell nproc)
 
-.PHONY: all deps build test test-fast test-asan run pictures screenshots bench fuzz fuzz-build clean
+.PHONY: all deps build test test-fast test-asan test-tsan run pictures screenshots bench fuzz fuzz-build clean
 
 all: build
 
@@ -14,15 +15,22 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Every test, then the whole suite again under AddressSanitizer and UBSan.
+# Every test, then the whole suite again under AddressSanitizer and UBSan,
+# and again under ThreadSanitizer.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan
+	$(MAKE) test-tsan
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_TSAN=ON >/dev/null
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The demo's folder: default pictures, their shade table and the font.
 RUN_DIR ?= run
@@ -82,4 +90,4 @@ fuzz-run-%:
 	  -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=fuzz/crashes/$*- -print_final_stats=1
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-release build-release-literal build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-release build-release-literal build-fuzz

@@ -1,22 +1,24 @@
 /* present_bench.cpp - presenting one frame: display memory through the DAC
    colours to the window's pixels, the plain loop beside the platform's. */
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "bench/bench_fixture.h"
-#include "platform/vga.h"
-#include "platform/window_probe.h"
+
+#include "platform/vga_colours.h"
+#include "platform/window_sdl_present.h"
 #include "reference/reference.h"
 
 namespace {
 
 /* The pictures' palette as the DAC shows it. */
 void pictures_argb(const BenchPictures& p, std::uint32_t argb[256]) {
-    VgaDacSnapshot dac{};
+    std::uint8_t dac[256][3];
     for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c) dac.entries[i][c] = p.palette[i][c];
+        for (int c = 0; c < 3; ++c) dac[i][c] = p.palette[i][c];
     vga_dac_to_argb(dac, argb);
 }
 
@@ -40,18 +42,41 @@ BENCHMARK(present_bench<vga_convert_frame>)->Name("present_frame/ours");
 namespace {
 
 /* The window's whole present, on SDL's display-less driver and software
-   renderer at 640 x 480: conversion, texture upload, enlargement, filter. */
+   renderer at 640 x 480: conversion, texture upload, enlargement, filter.
+   The reference converts with the plain loop and uploads with
+   SDL_UpdateTexture; ours is the window's own upload. */
 void window_present_bench(benchmark::State& state, bool plain) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    SdlVideo video;
     std::string error;
-    if (!window_probe_open(640, 480, &error)) {
+    if (!sdl_video_create(&video, "bench", 2, &error)) {
+        sdl_video_destroy(&video);
+        SDL_Quit();
         state.SkipWithError(error.c_str());
         return;
     }
+    SDL_SetWindowSize(video.window, 640, 480);
     const BenchPictures& p = bench_pictures();
     std::uint32_t argb[256];
     pictures_argb(p, argb);
-    for (auto _ : state) window_probe_present(p.colour.data(), argb, plain);
-    window_probe_close();
+    std::vector<std::uint32_t> pixels(64000);
+    for (auto _ : state) {
+        if (plain) {
+            convert_frame_reference(p.colour.data(), argb, pixels.data());
+            SDL_UpdateTexture(video.frame, nullptr, pixels.data(), 320 * 4);
+        } else {
+            sdl_video_upload(&video, p.colour.data(), argb);
+        }
+        sdl_video_draw(&video);
+    }
+    sdl_video_destroy(&video);
+    SDL_Quit();
 }
 
 }  // namespace

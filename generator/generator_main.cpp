@@ -21,8 +21,8 @@
 #include "generator/generator.h"
 #include "platform/durable_file.h"
 #include "platform/files.h"
-#include "platform/host.h"
 #include "platform/pc.h"
+#include "platform/quit.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -62,7 +62,7 @@ int stop_without_writing(WorkTables* tables, const std::string& message) {
 }
 
 std::string quit_message() {
-    const char* why = host_quit_reason() == QuitReason::window_closed ? "the window was closed" : "interrupted";
+    const char* why = quit_reason() == QuitReason::window_closed ? "the window was closed" : "interrupted";
     return std::string(why) + "; " + output.final_path + " not written";
 }
 
@@ -136,18 +136,17 @@ int generator_main(int argc, char** argv) {
     present_surface(toolkit_state.draw_surface);
 
     make_blend_table(63.0f, 63.0f, 63.0f, tables.toward_white, toolkit_state.palette);
-    if (host_quit_requested()) return stop_without_writing(&tables, quit_message());
+    if (quit_requested()) return stop_without_writing(&tables, quit_message());
     make_blend_table(0.0f, 0.0f, 0.0f, tables.toward_black, toolkit_state.palette);
-    if (host_quit_requested()) return stop_without_writing(&tables, quit_message());
+    if (quit_requested()) return stop_without_writing(&tables, quit_message());
     interleave_shades(tables.toward_white, tables.toward_black, tables.shade);
     show_shade_table(tables.shade);
 
     /* Closing the window before the wait stops the run; closing it during
        the wait counts as the key, a signal does not. */
-    if (host_quit_requested()) return stop_without_writing(&tables, quit_message());
+    if (quit_requested()) return stop_without_writing(&tables, quit_message());
     int key = pc_dos_read_key_echo();
-    if (key < 0 || (host_quit_requested() && host_quit_reason() == QuitReason::signal))
-        return stop_without_writing(&tables, quit_message());
+    if (key < 0) return stop_without_writing(&tables, quit_message());
 
     std::string error;
     bool written = durable_file_write(&output, tables.shade, table_file_size, &error);

@@ -71,6 +71,9 @@ struct DisplayBackend {
        null.  A single-threaded backend (the web page) shows the newest
        frame and yields to its event loop here, at most once per refresh. */
     void (*service)();
+    /* The display's refresh rate in Hz, 0 when unknown; may be null.
+       Frames are published at most this often. */
+    int (*refresh_rate)();
 };
 
 constexpr int display_module_version = 2;

@@ -7,18 +7,37 @@
 #include "platform/mouse_driver.h"
 
 #include <algorithm>
-#include <atomic>
 #include <utility>
 
-#include "platform/host.h"
+#include "platform/display_publish.h"
+#include "platform/mode13.h"
+#include "platform/quit.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 namespace {
 
+constexpr int driver_max_x = mode13_driver_width - 1, driver_max_y = mode13_driver_height - 1;
+constexpr int driver_centre_x = mode13_driver_centre_x, driver_centre_y = mode13_driver_centre_y;
+
+/* The driver's function numbers (AX). */
+enum MouseFunction : std::uint16_t {
+    mouse_reset_and_status = 0,
+    mouse_show_cursor = 1,
+    mouse_hide_cursor = 2,
+    mouse_get_position_and_buttons = 3,
+    mouse_set_position = 4,
+    mouse_set_horizontal_range = 7,
+    mouse_set_vertical_range = 8,
+};
+
+/* A quit request reads as this button mask: the right button alone. */
+constexpr std::uint16_t quit_buttons = 2;
+
 struct MouseDriverState {
-    int x = 320, y = 100;
-    int min_x = 0, max_x = 639;
-    int min_y = 0, max_y = 199;
+    int x = driver_centre_x, y = driver_centre_y;
+    int min_x = 0, max_x = driver_max_x;
+    int min_y = 0, max_y = driver_max_y;
     int show_count = -1;           /* the pointer is hidden until shown */
     std::uint16_t buttons = 0;
     std::vector<MouseScriptStep> script;
@@ -26,7 +45,6 @@ struct MouseDriverState {
 };
 
 MouseDriverState mouse;
-std::atomic<std::uint64_t> position_reads{0};
 
 void clamp_position() {
     mouse.x = std::clamp(mouse.x, mouse.min_x, mouse.max_x);
@@ -65,44 +83,48 @@ void set_low_word(std::uint32_t* r, std::uint32_t value) { *r = (*r & 0xFFFF0000
 }  // namespace
 
 void mouse_driver_interrupt(PcRegisters* regs) {
+    /* Every driver call is a host service point: the window may be shown
+       what the program drew since the last one. */
+    window_service_point(false);
     switch (low_word(regs->eax)) {
-    case 0:   /* reset: installed, button count, pointer centred and hidden */
+    case mouse_reset_and_status:   /* installed, button count, pointer centred and hidden */
         mouse.min_x = 0;
-        mouse.max_x = 639;
+        mouse.max_x = driver_max_x;
         mouse.min_y = 0;
-        mouse.max_y = 199;
-        mouse.x = 320;
-        mouse.y = 100;
+        mouse.max_y = driver_max_y;
+        mouse.x = driver_centre_x;
+        mouse.y = driver_centre_y;
         mouse.show_count = -1;
         set_low_word(&regs->eax, 0xFFFF);
         set_low_word(&regs->ebx, mouse_driver_buttons);
         break;
-    case 1:
+    case mouse_show_cursor:
         if (mouse.show_count < 0) ++mouse.show_count;
         break;
-    case 2:
+    case mouse_hide_cursor:
         --mouse.show_count;
         break;
-    case 3:
-        position_reads.fetch_add(1, std::memory_order_relaxed);
+    case mouse_get_position_and_buttons:
+        /* The demo polls once a frame: the window title counts its frames. */
+        display_count_program_frame();
         sample_input();
-        set_low_word(&regs->ebx, host_quit_requested() ? 2u : mouse.buttons);
+        set_low_word(&regs->ebx, quit_requested() ? quit_buttons : mouse.buttons);
         set_low_word(&regs->ecx, static_cast<std::uint32_t>(mouse.x));
         set_low_word(&regs->edx, static_cast<std::uint32_t>(mouse.y));
         break;
-    case 4:
+    case mouse_set_position:
         mouse.x = static_cast<std::int16_t>(low_word(regs->ecx));
         mouse.y = static_cast<std::int16_t>(low_word(regs->edx));
         clamp_position();
         if (mouse.script.empty() && window_is_open()) window_warp_pointer(mouse.x, mouse.y);
         break;
-    case 7:
-    case 8: {
+    case mouse_set_horizontal_range:
+    case mouse_set_vertical_range: {
         /* Ranges are signed words; a driver swaps a minimum above the maximum. */
         int lo = static_cast<std::int16_t>(low_word(regs->ecx));
         int hi = static_cast<std::int16_t>(low_word(regs->edx));
         if (lo > hi) std::swap(lo, hi);
-        if (low_word(regs->eax) == 7) {
+        if (low_word(regs->eax) == mouse_set_horizontal_range) {
             mouse.min_x = lo;
             mouse.max_x = hi;
         } else {
@@ -127,8 +149,6 @@ void mouse_driver_use_script(std::vector<MouseScriptStep> steps) {
     mouse.script = std::move(steps);
     mouse.script_next = 0;
 }
-
-std::uint64_t mouse_driver_read_count() { return position_reads.load(std::memory_order_relaxed); }
 
 void mouse_driver_position(int* x, int* y) {
     *x = mouse.x;

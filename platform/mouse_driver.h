@@ -15,14 +15,9 @@
 constexpr int mouse_driver_buttons = 3;   /* reported by function 0 */
 
 void mouse_driver_interrupt(PcRegisters* regs);
-void mouse_driver_reset_for_tests();
 
 /* Replaces the pointer by these steps, one per function 3 call. */
 void mouse_driver_use_script(std::vector<MouseScriptStep> steps);
-
-/* How many times function 3 was called: the demo polls once a frame, so
-   this counts its frames.  Safe to read from any thread. */
-std::uint64_t mouse_driver_read_count();
 
 /* Where the driver's pointer is now, in driver units. */
 void mouse_driver_position(int* x, int* y);

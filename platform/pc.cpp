@@ -14,9 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host.h"
+#include "platform/display_module.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc_trace.h"
+#include "platform/quit.h"
+#include "platform/settings.h"
 #include "platform/snapshot.h"
 #include "platform/vga.h"
 #include "platform/window.h"
@@ -56,7 +58,7 @@ void enter_text_mode() {
 
 }  // namespace
 
-void pc_display_memory_written() {}
+void pc_display_memory_written() { window_service_point(false); }
 
 void pc_bios_set_video_mode(std::uint8_t mode) {
     if (pc_trace_active()) {
@@ -95,47 +97,53 @@ void pc_real_mode_interrupt(std::uint8_t number, PcRegisters* regs) {
     }
 }
 
-int pc_dos_read_key_echo() {
-    if (host_quit_requested() && host_quit_reason() == QuitReason::signal) return -1;
-    int key;
-    if (window_is_open()) {
-        key = window_wait_key();
-        if (key < 0) return -1;
-    } else {
-        /* Without a window the key is one byte of standard input; the end of
-           input counts as the key, so runs can be unattended. */
-        std::fflush(stdout);
-        unsigned char c = 0;
-        ssize_t n = 0;
-        /* A signal between testing the quit flag and a blocking read() would
-           leave the read waiting for ever.  So the quit signals stay blocked
-           except inside ppoll(), which unblocks them and waits in one step:
-           a signal either came before (the flag is seen) or wakes it. */
-        sigset_t quit_signals, old_mask;
-        sigemptyset(&quit_signals);
-        sigaddset(&quit_signals, SIGINT);
-        sigaddset(&quit_signals, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &quit_signals, &old_mask);
-        bool interrupted = false;
-        while (true) {
-            if (host_quit_requested()) {
-                interrupted = true;
-                break;
-            }
-            struct pollfd wait_for{STDIN_FILENO, POLLIN, 0};
-            int ready = ::ppoll(&wait_for, 1, nullptr, &old_mask);
-            if (ready < 0 && errno == EINTR) continue;
-            /* Readable, at its end, or broken: read() tells which, at once. */
-            do {
-                n = ::read(STDIN_FILENO, &c, 1);
-            } while (n < 0 && errno == EINTR);
+namespace {
+
+/* Without a window the key is one byte of standard input; the end of input
+   counts as the key (0), so runs can be unattended.  display_key_wait_quit
+   when a quit request ended the wait. */
+int read_standard_input_key() {
+    std::fflush(stdout);
+    unsigned char c = 0;
+    ssize_t n = 0;
+    /* A signal between testing the quit request and a blocking read() would
+       leave the read waiting for ever.  So the quit signals stay blocked
+       except inside ppoll(), which unblocks them and waits in one step: a
+       signal either came before (the request is seen) or wakes it. */
+    sigset_t quit_signals, old_mask;
+    sigemptyset(&quit_signals);
+    sigaddset(&quit_signals, SIGINT);
+    sigaddset(&quit_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &quit_signals, &old_mask);
+    bool interrupted = false;
+    while (true) {
+        if (quit_requested()) {
+            interrupted = true;
             break;
         }
-        pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
-        if (interrupted) return -1;
-        if (n <= 0) return 0;
-        key = c;
+        struct pollfd wait_for{STDIN_FILENO, POLLIN, 0};
+        int ready = ::ppoll(&wait_for, 1, nullptr, &old_mask);
+        if (ready < 0 && errno == EINTR) continue;
+        /* Readable, at its end, or broken: read() tells which, at once. */
+        do {
+            n = ::read(STDIN_FILENO, &c, 1);
+        } while (n < 0 && errno == EINTR);
+        break;
     }
+    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    if (interrupted) return display_key_wait_quit;
+    return n <= 0 ? 0 : c;
+}
+
+}  // namespace
+
+/* The one rule for a key wait and a quit request: a signal ends the wait
+   without a key (-1), even one that raced a key press; a closed window
+   counts as the key (0). */
+int pc_dos_read_key_echo() {
+    if (quit_requested()) return quit_key_wait_result();
+    int key = window_is_open() ? window_wait_key() : read_standard_input_key();
+    if (key == display_key_wait_quit || quit_reason() == QuitReason::signal) return quit_key_wait_result();
     if (key > 0) {
         std::fputc(key, stdout);
         std::fflush(stdout);

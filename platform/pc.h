@@ -6,7 +6,7 @@
    0x13 display memory, real-mode software interrupts with a register block
    (the INT 33h mouse driver), the DOS "read key with echo" service and the
    100-tick process clock.  Which host shows the result (an SDL window or
-   nothing at all) is decided in host.h; code above this layer never knows. */
+   nothing at all) is decided in settings.h; code above this layer never knows. */
 #pragma once
 
 #include <cstddef>
@@ -39,8 +39,9 @@ struct PcRegisters {
 void pc_real_mode_interrupt(std::uint8_t number, PcRegisters* regs);
 
 /* INT 21h, AH = 01h: wait for one key, echo it to standard output and
-   return its character.  Returns -1 when the wait ended without a key
-   because the host was asked to quit. */
+   return its character.  A quit request ends the wait: after SIGINT or
+   SIGTERM it returns -1 (no key, even when one raced the signal); after
+   the window was closed, 0, which counts as the key. */
 int pc_dos_read_key_echo();
 
 /* The C library's clock(): 100 ticks a second since the program started;

@@ -2,7 +2,7 @@
    the photo importer. */
 #include "platform/pcx_encode.h"
 
-#include "platform/vga.h"
+#include "platform/vga_colours.h"
 
 namespace {
 

@@ -23,5 +23,3 @@ QuitReason quit_reason();
    the key).  Only meaningful once quit_requested(). */
 int quit_key_wait_result();
 
-/* Forgets any request: power-on state, for tests. */
-void quit_reset_for_tests();

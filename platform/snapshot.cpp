@@ -4,6 +4,7 @@
 #include "platform/durable_file.h"
 #include "platform/pc.h"
 #include "platform/vga.h"
+#include "platform/vga_colours.h"
 
 bool write_display_snapshot(const std::string& path, std::string* error) {
     VgaDacSnapshot dac;

@@ -2,7 +2,6 @@
 #include "platform/vga.h"
 
 #include <cstring>
-#include <mutex>
 
 namespace {
 
@@ -15,7 +14,6 @@ struct VgaState {
 };
 
 VgaState vga;
-std::mutex vga_lock;   /* the window thread reads the DAC while programs write it */
 
 }  // namespace
 
@@ -24,7 +22,6 @@ std::uint8_t vga_mode() { return vga.mode; }
 void vga_set_mode(std::uint8_t mode) { vga.mode = mode; }
 
 void vga_port_write(std::uint16_t port, std::uint8_t value) {
-    std::lock_guard<std::mutex> hold(vga_lock);
     if (port == 0x3C8) {
         vga.write_index = value;
         vga.component = 0;
@@ -42,32 +39,16 @@ void vga_port_write(std::uint16_t port, std::uint8_t value) {
 }
 
 void vga_dac_snapshot(VgaDacSnapshot* out) {
-    std::lock_guard<std::mutex> hold(vga_lock);
     std::memcpy(out->entries, vga.dac, sizeof vga.dac);
     out->generation = vga.generation;
 }
 
 std::uint32_t vga_dac_generation() {
-    std::lock_guard<std::mutex> hold(vga_lock);
     return vga.generation;
 }
 
-void vga_reset() {
-    std::lock_guard<std::mutex> hold(vga_lock);
+void vga_reset_for_tests() {
     std::uint32_t generation = vga.generation + 1;
     vga = VgaState{};
     vga.generation = generation;
-}
-
-void vga_dac_to_argb(const VgaDacSnapshot& dac, std::uint32_t argb[256]) {
-    for (int i = 0; i < 256; ++i) {
-        std::uint32_t r = vga_dac_to_8bit(dac.entries[i][0]);
-        std::uint32_t g = vga_dac_to_8bit(dac.entries[i][1]);
-        std::uint32_t b = vga_dac_to_8bit(dac.entries[i][2]);
-        argb[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
-    }
-}
-
-void vga_convert_frame(const std::uint8_t* display, const std::uint32_t argb[256], std::uint32_t* out) {
-    for (int i = 0; i < 64000; ++i) out[i] = argb[display[i]];
 }

@@ -2,8 +2,9 @@
 
    The DAC works as the real chip: a write index and a component counter;
    after every third data write the index advances by itself; components
-   keep their low 6 bits.  The window backend reads the DAC from its own
-   thread, so reads and writes of it go through these functions. */
+   keep their low 6 bits.  Only the program's thread touches it; display
+   backends see the DAC in published frames (display_publish.h).  How its
+   values look on screen is vga_colours.h. */
 #pragma once
 
 #include <cstdint>
@@ -13,18 +14,17 @@ struct VgaDacSnapshot {
     std::uint32_t generation;      /* changes whenever any entry changes */
 };
 
+/* The mode the BIOS last set (0x03 at power-on). */
 std::uint8_t vga_mode();
 void vga_set_mode(std::uint8_t mode);
+
+/* A byte to port 0x3C8 (write index; restarts at red) or 0x3C9 (the next
+   component; the index advances after blue and wraps 255 to 0).  Other
+   ports are ignored. */
 void vga_port_write(std::uint16_t port, std::uint8_t value);
+
+/* Copies all 256 entries and the generation into *out. */
 void vga_dac_snapshot(VgaDacSnapshot* out);
+
+/* Changes whenever an entry's value changes (not on writes of the same value). */
 std::uint32_t vga_dac_generation();
-void vga_reset();
-
-/* The 8-bit value a 6-bit DAC component is shown as. */
-constexpr std::uint8_t vga_dac_to_8bit(std::uint8_t v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); }
-
-/* 256 colours as 0xAARRGGBB for the window's pixels. */
-void vga_dac_to_argb(const VgaDacSnapshot& dac, std::uint32_t argb[256]);
-
-/* Display memory through the DAC: 64,000 ARGB pixels, row-major. */
-void vga_convert_frame(const std::uint8_t* display, const std::uint32_t argb[256], std::uint32_t* out);

@@ -10,15 +10,17 @@
 
 #include <string>
 
+#include "platform/mode13.h"
+
 struct WindowRect {
     int x, y, w, h;
 };
 
-constexpr int window_picture_width = 320;
-constexpr int window_picture_height = 200;
+constexpr int window_picture_width = mode13_width;
+constexpr int window_picture_height = mode13_height;
 constexpr int window_aspect_height = 240;   /* 320 x 200 shown as 320 x 240 */
-constexpr int window_driver_width = 640;
-constexpr int window_driver_height = 200;
+constexpr int window_driver_width = mode13_driver_width;
+constexpr int window_driver_height = mode13_driver_height;
 
 /* The largest 4:3 rectangle centred in a window of out_w x out_h pixels. */
 WindowRect window_picture_rect(int out_w, int out_h);

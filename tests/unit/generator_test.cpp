@@ -35,7 +35,7 @@ TEST(Generator, AQuitDuringTheTablesLeavesTheOldTableAndNoTemporary) {
         std::string here = std::filesystem::current_path().string();
         ASSERT_EQ(::chdir(folder.path.c_str()), 0);
         reset_pc();
-        host_request_quit(c.reason);
+        quit_request(c.reason);
         char name[] = "harnex", picture[] = "pic.pcx";
         char* argv[] = {name, picture, nullptr};
         ::testing::internal::CaptureStderr();

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/host.h"
+#include "platform/quit.h"
 #include "platform/pc.h"
 #include "test_support.h"
 
@@ -49,8 +50,8 @@ TEST(KeyWait, AQuitSignalEndsItWheneverItArrives) {
             int key = pc_dos_read_key_echo();
             sender.join();
             EXPECT_EQ(key, -1) << "signal " << signal_number << " after " << delay_ms << " ms";
-            EXPECT_TRUE(host_quit_requested());
-            EXPECT_EQ(host_quit_reason(), QuitReason::signal);
+            EXPECT_TRUE(quit_requested());
+            EXPECT_EQ(quit_reason(), QuitReason::signal);
         }
     }
     reset_pc();

@@ -155,7 +155,7 @@ TEST_F(Mouse, QuitRequestReadsAsTheRightButtonAlone) {
     std::uint16_t word = 0;
     mouse_reset(&word);
     mouse_driver_use_script({{true, 10, 10, 1}});
-    host_request_quit(QuitReason::signal);
+    quit_request(QuitReason::signal);
     std::uint16_t x, y, b;
     mouse_read(&x, &y, &b);
     EXPECT_EQ(b, 2);

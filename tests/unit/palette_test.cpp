@@ -6,6 +6,7 @@
 
 #include "platform/pc_trace.h"
 #include "platform/vga.h"
+#include "platform/vga_colours.h"
 #include "test_support.h"
 #include "toolkit/toolkit.h"
 
@@ -125,7 +126,7 @@ TEST(VgaDac, ShownColoursSpreadSixBitsOverEight) {
     dac.entries[1][1] = 32;
     dac.entries[1][2] = 1;
     std::uint32_t argb[256];
-    vga_dac_to_argb(dac, argb);
+    vga_dac_to_argb(dac.entries, argb);
     EXPECT_EQ(argb[0], 0xFF000000u);
     EXPECT_EQ(argb[1], 0xFFFF8204u);
 }

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/quit.h"
+#include "platform/settings.h"
+#include "platform/testing.h"
 
 /* Puts the whole emulated PC back to power-on, headless, no script. */
 void reset_pc(const HostSettings& settings = HostSettings{HostVideo::headless, 0, "", ""});

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/host.h"
+#include "platform/display_module.h"
 #include "platform/pc.h"
 #include "platform/window.h"
 #include "test_support.h"
@@ -93,11 +93,13 @@ bool near(const Bmp& bmp, int x, int y, Rgb want) {
 }
 
 /* Waits until the newest saved frame shows `want` at every given window
-   pixel; returns that frame (ok false if it never came). */
+   pixel; returns that frame (ok false if it never came).  Meanwhile the
+   program keeps reaching host service points, as a drawing program does. */
 Bmp wait_for_frame(const std::vector<std::pair<std::pair<int, int>, Rgb>>& want) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     Bmp last;
     while (std::chrono::steady_clock::now() < deadline) {
+        pc_display_memory_written();
         std::string name = newest_frame();
         if (!name.empty()) {
             Bmp bmp = read_bmp(name);
@@ -206,9 +208,9 @@ TEST_F(DummyWindow, KeyWaitEndsOnQuitRequests) {
     /* Closing the window while the program waits counts as the key. */
     std::thread closer([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        host_request_quit(QuitReason::window_closed);
+        quit_request(QuitReason::window_closed);
     });
-    EXPECT_EQ(window_wait_key(), 0);
+    EXPECT_EQ(pc_dos_read_key_echo(), 0);
     closer.join();
     pc_bios_set_video_mode(0x03);
 
@@ -221,9 +223,9 @@ TEST_F(DummyWindow, KeyWaitEndsOnQuitRequests) {
     ASSERT_TRUE(window_is_open());
     std::thread signaller([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        host_request_quit(QuitReason::signal);
+        quit_request(QuitReason::signal);
     });
-    EXPECT_EQ(window_wait_key(), -1);
+    EXPECT_EQ(pc_dos_read_key_echo(), -1);
     EXPECT_EQ(pc_dos_read_key_echo(), -1);
     signaller.join();
 }
