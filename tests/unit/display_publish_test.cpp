@@ -15,13 +15,6 @@
 
 namespace {
 
-void set_dac(int index, int r, int g, int b) {
-    pc_port_write_byte(0x3C8, static_cast<std::uint8_t>(index));
-    pc_port_write_byte(0x3C9, static_cast<std::uint8_t>(r));
-    pc_port_write_byte(0x3C9, static_cast<std::uint8_t>(g));
-    pc_port_write_byte(0x3C9, static_cast<std::uint8_t>(b));
-}
-
 class Publication : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,7 +33,7 @@ TEST_F(Publication, PublishesOnlyWhatChangedAndOnlyWhenDue) {
     EXPECT_FALSE(display_take_frame(frame.get(), 0)) << "nothing is published before the first service point";
 
     pc_display_memory[5] = 7;
-    set_dac(7, 63, 32, 1);
+    set_dac_entry(7, 63, 32, 1);
     display_publish(true);
     ASSERT_TRUE(display_take_frame(frame.get(), 0));
     std::uint64_t first = frame->serial;
@@ -63,7 +56,7 @@ TEST_F(Publication, PublishesOnlyWhatChangedAndOnlyWhenDue) {
     EXPECT_EQ(frame->pixels[6], 9);
     std::uint64_t second = frame->serial;
 
-    set_dac(200, 1, 2, 3);   /* the DAC alone */
+    set_dac_entry(200, 1, 2, 3);   /* the DAC alone */
     display_publish(true);
     ASSERT_TRUE(display_take_frame(frame.get(), second));
     EXPECT_EQ(frame->dac[200][2], 3);
@@ -98,7 +91,7 @@ TEST_F(Publication, TakerSeesWholeFramesOnly) {
     });
     for (int i = 1; i <= 300; ++i) {
         std::memset(pc_display_memory, i & 0xFF, mode13_pixels);
-        set_dac(1, i & 0x3F, 0, 0);
+        set_dac_entry(1, i & 0x3F, 0, 0);
         display_publish(true);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -1,6 +1,8 @@
 /* test_support.cpp - shared helpers of the unit tests. */
 #include "test_support.h"
 
+#include "platform/pc.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,4 +55,11 @@ void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes
 std::vector<std::uint8_t> read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void set_dac_entry(int index, int r, int g, int b) {
+    pc_port_write_byte(0x3C8, static_cast<std::uint8_t>(index));
+    pc_port_write_byte(0x3C9, static_cast<std::uint8_t>(r));
+    pc_port_write_byte(0x3C9, static_cast<std::uint8_t>(g));
+    pc_port_write_byte(0x3C9, static_cast<std::uint8_t>(b));
 }

@@ -28,3 +28,6 @@ struct TempFolder {
 
 void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> read_bytes(const std::string& path);
+
+/* Programs DAC entry `index` through the ports, as a program does. */
+void set_dac_entry(int index, int r, int g, int b);

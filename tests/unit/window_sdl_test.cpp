@@ -118,13 +118,6 @@ Bmp wait_for_frame(const std::vector<std::pair<std::pair<int, int>, Rgb>>& want)
     return last;
 }
 
-void set_dac(int index, int r, int g, int b) {
-    pc_port_write_byte(0x3C8, static_cast<std::uint8_t>(index));
-    pc_port_write_byte(0x3C9, static_cast<std::uint8_t>(r));
-    pc_port_write_byte(0x3C9, static_cast<std::uint8_t>(g));
-    pc_port_write_byte(0x3C9, static_cast<std::uint8_t>(b));
-}
-
 class DummyWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -152,9 +145,9 @@ TEST_F(DummyWindow, ShowsDisplayMemoryThroughTheDacAtFourToThree) {
     ASSERT_TRUE(window_is_open());
     /* 6-bit components shown as (v << 2) | (v >> 4): 63 -> 255, 32 -> 130,
        21 -> 85, 42 -> 170, 1 -> 4. */
-    set_dac(1, 63, 0, 0);
-    set_dac(2, 0, 63, 32);
-    set_dac(3, 21, 42, 1);
+    set_dac_entry(1, 63, 0, 0);
+    set_dac_entry(2, 0, 63, 32);
+    set_dac_entry(3, 21, 42, 1);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
             pc_display_memory[y * 320 + x] = static_cast<std::uint8_t>(x < 160 ? 1 : 2);
@@ -177,7 +170,7 @@ TEST_F(DummyWindow, ShowsDisplayMemoryThroughTheDacAtFourToThree) {
     EXPECT_TRUE(near(shown, 319, 0, green));
 
     /* Only the DAC changes: the window shows the new colour. */
-    set_dac(1, 0, 0, 63);
+    set_dac_entry(1, 0, 0, 63);
     Bmp recoloured = wait_for_frame({{{80, 120}, {0, 0, 255}}, {{240, 120}, green}});
     EXPECT_TRUE(recoloured.ok) << "a DAC change alone was not shown";
 
