@@ -154,6 +154,32 @@ TEST(PcxFile, LoaderMatchesTheMemoryDecoderAndReportsMissingFiles) {
     EXPECT_FALSE(load_pcx(dir.path.c_str(), untouched.data(), untouched.size(), pu).opened);
 }
 
+TEST(PcxFile, RunsSplitBetweenReadsDecodeAsInMemory) {
+    /* Count and value pairs all through the file, after 0 or 1 single
+       pixels: in one of the two alignments some count byte is the last byte
+       of a read from disk and its value byte the first of the next. */
+    TempFolder dir;
+    for (int lead = 0; lead < 2; ++lead) {
+        std::vector<std::uint8_t> enc(static_cast<std::size_t>(lead), 7);
+        for (int i = 0; i < 20000; ++i) {
+            enc.push_back(static_cast<std::uint8_t>(0xC3 + i % 3));
+            enc.push_back(static_cast<std::uint8_t>(i * 5));
+        }
+        std::vector<std::uint8_t> file = pcx_file(enc, {});
+        write_bytes(dir.file("runs.pcx"), file);
+        std::vector<std::uint8_t> a(surface_buffer_size, 1), b(surface_buffer_size, 1);
+        Palette pa{}, pb{};
+        PcxLoadResult ra = load_pcx(dir.file("runs.pcx").c_str(), a.data(), a.size(), pa);
+        PcxLoadResult rb = decode_pcx(file.data(), file.size(), b.data(), b.size(), pb);
+        EXPECT_EQ(ra.pixels_written, rb.pixels_written) << "lead " << lead;
+        EXPECT_EQ(ra.pixel_bytes_consumed, rb.pixel_bytes_consumed) << "lead " << lead;
+        EXPECT_EQ(ra.buffer_full, rb.buffer_full) << "lead " << lead;
+        EXPECT_EQ(a, b) << "lead " << lead;
+        /* 20000 runs of 3, 4 and 5 pixels overflow the buffer. */
+        EXPECT_TRUE(ra.buffer_full) << "lead " << lead;
+    }
+}
+
 TEST(TableFile, FillsOnlyWhatTheFileHoldsWithinTheCapacity) {
     TempFolder dir;
     std::vector<std::uint8_t> table(65535);
