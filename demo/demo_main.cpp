@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "demo/demo.h"
 #include "mouse/mouse.h"
 #include "platform/files.h"
+#include "platform/install_paths.h"
 #include "toolkit/toolkit.h"
 
 DemoState demo_state;
@@ -71,14 +73,19 @@ int demo_main(int, char**) {
     }
     std::memset(toolkit_state.back_buffer, 0, surface_buffer_size);
 
-    PcxLoadResult height = load_pcx(height_picture_name, demo_state.height_picture, surface_buffer_size,
+    /* Each file from the current folder, or the installed default when it
+       is missing there; messages name the file actually read. */
+    const std::string height_path = find_data_file(height_picture_name, "quorvel");
+    PcxLoadResult height = load_pcx(height_path.c_str(), demo_state.height_picture, surface_buffer_size,
                                     toolkit_state.palette);
-    if (!picture_is_usable(height_picture_name, height)) return 1;
-    PcxLoadResult colour = load_pcx(colour_picture_name, toolkit_state.draw_surface, surface_buffer_size,
+    if (!picture_is_usable(height_path.c_str(), height)) return 1;
+    const std::string colour_path = find_data_file(colour_picture_name, "quorvel");
+    PcxLoadResult colour = load_pcx(colour_path.c_str(), toolkit_state.draw_surface, surface_buffer_size,
                                     toolkit_state.palette);
-    if (!picture_is_usable(colour_picture_name, colour)) return 1;
-    TableLoadResult table = load_table_file(shade_table_name, demo_state.shade_table, table_buffer_size);
-    if (!table_is_usable(shade_table_name, table)) return 1;
+    if (!picture_is_usable(colour_path.c_str(), colour)) return 1;
+    const std::string table_path = find_data_file(shade_table_name, "quorvel");
+    TableLoadResult table = load_table_file(table_path.c_str(), demo_state.shade_table, table_buffer_size);
+    if (!table_is_usable(table_path.c_str(), table)) return 1;
     /* The file stops one entry short; colour 255 at level 255 looks as level 254. */
     demo_state.shade_table[255 * 256 + 255] = demo_state.shade_table[255 * 256 + 254];
 

@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
+#include "platform/install_paths.h"
 #include "platform/pc.h"
 #include "toolkit/toolkit.h"
 
@@ -38,9 +40,11 @@ void font_init() {
         sheet = blank_sheet;
     }
     toolkit_state.font_sheet = sheet;
-    PcxLoadResult r = load_pcx(font_file, sheet, surface_buffer_size, toolkit_state.palette);
+    /* The current folder's font first, else the installed one. */
+    const std::string path = find_data_file(font_file, "font");
+    PcxLoadResult r = load_pcx(path.c_str(), sheet, surface_buffer_size, toolkit_state.palette);
     if (!r.opened)
-        std::fprintf(stderr, "font: cannot open %s: %s; text will not show\n", font_file, std::strerror(r.error));
+        std::fprintf(stderr, "font: cannot open %s: %s; text will not show\n", path.c_str(), std::strerror(r.error));
     upload_palette(toolkit_state.palette);
     toolkit_state.cursor_column = 0;
     toolkit_state.cursor_row = 0;

@@ -1,0 +1,110 @@
+/* install_paths_test.cpp - the data folder beside the bin folder, and the
+   rule that only a file missing from the current folder is taken from it. */
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/install_paths.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(InstallPaths, DataFolderIsTheBuildsRelativePathFromTheBinFolder) {
+    const std::string rel = data_folder_from_bin();
+    ASSERT_FALSE(rel.empty());
+    EXPECT_NE(rel.front(), '/') << "the data folder must be relative, or a moved tree would not find it";
+    const std::string expected = (fs::path("/opt/q/bin") / rel).lexically_normal().string();
+    EXPECT_EQ(data_folder_beside("/opt/q/bin"), expected);
+    EXPECT_EQ(data_folder_beside("/opt/q/bin/"), expected);
+    EXPECT_EQ(data_folder_beside("/opt/q/./bin"), expected);
+    EXPECT_EQ(expected.find(".."), std::string::npos) << expected;
+    EXPECT_EQ(data_folder_beside(""), "");
+}
+
+TEST(InstallPaths, DefaultLayoutPutsDataInShareQuorvel) {
+    if (std::string(data_folder_from_bin()) != "../share/quorvel") GTEST_SKIP() << "configured with another layout";
+    EXPECT_EQ(data_folder_beside("/usr/bin"), "/usr/share/quorvel");
+    EXPECT_EQ(data_folder_beside("/tmp/stage/usr/local/bin"), "/tmp/stage/usr/local/share/quorvel");
+}
+
+TEST(InstallPaths, RunningProgramFolderHoldsThisTest) {
+    const std::string folder = running_program_folder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(fs::path(folder).is_absolute());
+    EXPECT_TRUE(fs::equivalent(fs::path(folder) / "install_paths_test", "/proc/self/exe"));
+    EXPECT_EQ(installed_data_folder(), data_folder_beside(folder));
+}
+
+/* Runs choose_data_file in `folder`, giving back what it chose and what it
+   printed on standard error. */
+std::string choose_in(const std::string& folder, const char* name, const std::string& data, std::string* err) {
+    const fs::path here = fs::current_path();
+    fs::current_path(folder);
+    testing::internal::CaptureStderr();
+    std::string chosen = choose_data_file(name, data, "quorvel");
+    *err = testing::internal::GetCapturedStderr();
+    fs::current_path(here);
+    return chosen;
+}
+
+enum class Entry { none, file, upper_case_file, folder, dangling_link };
+
+void make_entry(const std::string& folder, const std::string& name, Entry e) {
+    switch (e) {
+        case Entry::none: break;
+        case Entry::file: write_bytes(folder + "/" + name, {1, 2, 3}); break;
+        case Entry::upper_case_file: {
+            std::string upper = name;
+            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            write_bytes(folder + "/" + upper, {1, 2, 3});
+            break;
+        }
+        case Entry::folder: fs::create_directory(folder + "/" + name); break;
+        case Entry::dangling_link: fs::create_symlink(folder + "/nowhere", folder + "/" + name); break;
+    }
+}
+
+TEST(InstallPaths, OnlyAMissingFileIsTakenFromTheDataFolder) {
+    struct Case {
+        const char* what;
+        Entry here;
+        Entry installed;
+        bool data_folder_known;
+        const char* chosen;   /* "" : the name itself; "data/X": under the data folder */
+    };
+    const std::vector<Case> cases = {
+        {"present here", Entry::file, Entry::file, true, ""},
+        {"present here in another case", Entry::upper_case_file, Entry::file, true, ""},
+        {"a folder here still counts as present", Entry::folder, Entry::file, true, ""},
+        {"a dangling link here still counts as present", Entry::dangling_link, Entry::file, true, ""},
+        {"missing here, installed", Entry::none, Entry::file, true, "vf2.pcx"},
+        {"missing here, installed in another case", Entry::none, Entry::upper_case_file, true, "VF2.PCX"},
+        {"missing here, installed as a folder", Entry::none, Entry::folder, true, "vf2.pcx"},
+        {"missing here and there", Entry::none, Entry::none, true, ""},
+        {"missing here, no data folder known", Entry::none, Entry::file, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder here, data;
+        make_entry(here.path, "vf2.pcx", c.here);
+        make_entry(data.path, "vf2.pcx", c.installed);
+        std::string err;
+        std::string chosen = choose_in(here.path, "vf2.pcx", c.data_folder_known ? data.path : "", &err);
+        if (*c.chosen == '\0') {
+            EXPECT_EQ(chosen, "vf2.pcx");
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(chosen, data.file(c.chosen));
+            EXPECT_EQ(err, "quorvel: vf2.pcx is not in the current folder; using " + data.file(c.chosen) + "\n");
+        }
+    }
+}
+
+}  // namespace
