@@ -4,7 +4,8 @@ ASAN_BUILD  ?= build-asan
 TSAN_BUILD  ?= build-tsan
 JOBS        ?= $(shell nproc)
 
-.PHONY: all deps build test test-fast test-asan test-tsan run pictures screenshots bench fuzz fuzz-build clean
+.PHONY: all deps build test test-fast test-asan test-tsan run pictures screenshots bench fuzz fuzz-build clean \
+        install uninstall deb
 
 all: build
 
@@ -41,6 +42,21 @@ pictures: build
 run: pictures
 	cd $(RUN_DIR) && $(if $(QUORVEL_MOUSE),QUORVEL_MOUSE=$(abspath $(QUORVEL_MOUSE))) \
 	  $(if $(QUORVEL_SNAPSHOT),QUORVEL_SNAPSHOT=$(abspath $(QUORVEL_SNAPSHOT))) $(abspath $(BUILD))/bin/quorvel
+
+# The programs, their data, manual pages, desktop entry and icons under
+# PREFIX (DESTDIR in front, for staging); uninstall removes what the last
+# install from this build put there.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	DESTDIR="$(DESTDIR)" scripts/uninstall.sh $(BUILD)/install_manifest.txt
+
+# The Debian package of the same tree under /usr, left in $(BUILD)/.
+deb: build
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/*.deb
 
 # The README's pictures in docs/, made with the programs' own snapshots.
 screenshots: build
