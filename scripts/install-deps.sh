@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, if any are missing.
 set -euo pipefail
 packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libbenchmark-dev
-          clang libclang-rt-14-dev libx11-dev xvfb xauth xdotool x11-apps imagemagick)
+          clang libclang-rt-14-dev libx11-dev xvfb xauth xdotool x11-apps imagemagick
+          man-db lintian dpkg-dev file desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
