@@ -1,11 +1,27 @@
 /* mouse.cpp - the mouse driver wrappers. */
 #include "mouse/mouse.h"
 
+#include "platform/mode13.h"
 #include "platform/pc.h"
 
 std::int32_t mouse_x_divisor;
 
 namespace {
+
+/* The INT 33h functions the wrappers call (AX). */
+enum MouseFunction : int {
+    reset_and_status = 0,
+    show_cursor = 1,
+    hide_cursor = 2,
+    get_position_and_buttons = 3,
+    set_cursor_position = 4,
+    set_horizontal_range = 7,
+    set_vertical_range = 8,
+};
+
+/* What mouse_reset leaves in mouse_x_divisor: 2, as mode 0x13's driver
+   units are twice as fine as its columns. */
+constexpr std::int32_t driver_units_per_column = mode13_driver_width / mode13_width;
 
 std::uint16_t to_driver_x(int x) {
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(x) * static_cast<std::uint16_t>(mouse_x_divisor));
@@ -27,24 +43,24 @@ void mouse_call(int function, std::uint16_t* bx, std::uint16_t* cx, std::uint16_
 
 std::uint16_t mouse_reset(std::uint16_t* word) {
     std::uint16_t bx = 0, dx = 0;
-    mouse_call(0, &bx, word, &dx);
-    mouse_x_divisor = 2;
+    mouse_call(reset_and_status, &bx, word, &dx);
+    mouse_x_divisor = driver_units_per_column;
     return bx;
 }
 
 void mouse_show() {
     std::uint16_t bx = 0, cx = 0, dx = 0;
-    mouse_call(1, &bx, &cx, &dx);
+    mouse_call(show_cursor, &bx, &cx, &dx);
 }
 
 void mouse_hide() {
     std::uint16_t bx = 0, cx = 0, dx = 0;
-    mouse_call(2, &bx, &cx, &dx);
+    mouse_call(hide_cursor, &bx, &cx, &dx);
 }
 
 void mouse_read(std::uint16_t* x, std::uint16_t* y, std::uint16_t* buttons) {
     std::uint16_t bx = 0, cx = 0, dx = 0;
-    mouse_call(3, &bx, &cx, &dx);
+    mouse_call(get_position_and_buttons, &bx, &cx, &dx);
     *buttons = bx;
     *y = dx;
     /* Before any reset the factor is still 0; read positions as they come
@@ -57,15 +73,15 @@ void mouse_set_position(int x, int y) {
     std::uint16_t bx = 0;
     std::uint16_t cx = to_driver_x(x);
     std::uint16_t dx = static_cast<std::uint16_t>(y);
-    mouse_call(4, &bx, &cx, &dx);
+    mouse_call(set_cursor_position, &bx, &cx, &dx);
 }
 
 void mouse_set_window(int left, int top, int right, int bottom) {
     std::uint16_t bx = 0;
     std::uint16_t cx = to_driver_x(left);
     std::uint16_t dx = to_driver_x(right);
-    mouse_call(7, &bx, &cx, &dx);
+    mouse_call(set_horizontal_range, &bx, &cx, &dx);
     cx = static_cast<std::uint16_t>(top);
     dx = static_cast<std::uint16_t>(bottom);
-    mouse_call(8, &bx, &cx, &dx);
+    mouse_call(set_vertical_range, &bx, &cx, &dx);
 }
