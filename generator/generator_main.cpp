@@ -62,8 +62,7 @@ int stop_without_writing(WorkTables* tables, const std::string& message) {
 }
 
 std::string quit_message() {
-    const char* why = quit_reason() == QuitReason::window_closed ? "the window was closed" : "interrupted";
-    return std::string(why) + "; " + output.final_path + " not written";
+    return std::string(quit_reason_text(quit_reason())) + "; " + output.final_path + " not written";
 }
 
 /* Only the palette is used, so any picture is fine as long as it is a

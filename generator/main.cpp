@@ -9,6 +9,6 @@ int main(int argc, char** argv) {
     if (status != 0) return status;
     status = generator_main(argc, argv);
     std::fflush(stdout);
-    host_stop();
+    host_stop(status);
     return status;
 }

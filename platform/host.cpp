@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,7 +58,19 @@ int host_start(const char* name) {
     return 0;
 }
 
-void host_stop() { window_close(); }
+void host_stop(int exit_status) {
+    window_close();
+    if (quit_reason() != QuitReason::display_lost) return;
+    if (exit_status == 0) {
+        std::fprintf(stderr, "%s: %s; the run ended there\n", host_program_name(), quit_reason_text(quit_reason()));
+        exit_status = 1;
+    }
+    /* The window thread is parked inside Xlib holding the display's lock,
+       which the graphics libraries' exit handlers would wait on for ever:
+       end here, everything of ours already written and flushed. */
+    std::fflush(nullptr);
+    std::_Exit(exit_status);
+}
 
 void host_reset_for_tests(const HostSettings& settings) {
     window_close();

@@ -14,5 +14,8 @@
    error. */
 int host_start(const char* program_name);
 
-/* Closes the window if one is open. */
-void host_stop();
+/* Closes the window if one is open.  `exit_status` is what the program
+   ends with.  After a lost display it ends the process itself: a run that
+   ended its normal way (0) because of it says so on standard error and
+   ends with 1; a failed one has said why already. */
+void host_stop(int exit_status);

@@ -137,13 +137,14 @@ int read_standard_input_key() {
 
 }  // namespace
 
-/* The one rule for a key wait and a quit request: a signal ends the wait
-   without a key (-1), even one that raced a key press; a closed window
-   counts as the key (0). */
+/* The one rule for a key wait and a quit request: a signal or a lost
+   display ends the wait without a key (-1), even one that raced a key
+   press; a closed window counts as the key (0). */
 int pc_dos_read_key_echo() {
     if (quit_requested()) return quit_key_wait_result();
     int key = window_is_open() ? window_wait_key() : read_standard_input_key();
-    if (key == display_key_wait_quit || quit_reason() == QuitReason::signal) return quit_key_wait_result();
+    if (key == display_key_wait_quit || (quit_requested() && quit_key_wait_result() < 0))
+        return quit_key_wait_result();
     if (key > 0) {
         std::fputc(key, stdout);
         std::fflush(stdout);

@@ -39,9 +39,10 @@ struct PcRegisters {
 void pc_real_mode_interrupt(std::uint8_t number, PcRegisters* regs);
 
 /* INT 21h, AH = 01h: wait for one key, echo it to standard output and
-   return its character.  A quit request ends the wait: after SIGINT or
-   SIGTERM it returns -1 (no key, even when one raced the signal); after
-   the window was closed, 0, which counts as the key. */
+   return its character.  A quit request ends the wait: after SIGINT,
+   SIGTERM or the loss of the display it returns -1 (no key, even when one
+   raced the request); after the window was closed, 0, which counts as the
+   key. */
 int pc_dos_read_key_echo();
 
 /* The C library's clock(): 100 ticks a second since the program started;

@@ -20,6 +20,16 @@ bool quit_requested() { return requested.load() != static_cast<int>(QuitReason::
 
 QuitReason quit_reason() { return static_cast<QuitReason>(requested.load()); }
 
-int quit_key_wait_result() { return quit_reason() == QuitReason::signal ? -1 : 0; }
+int quit_key_wait_result() { return quit_reason() == QuitReason::window_closed ? 0 : -1; }
+
+const char* quit_reason_text(QuitReason reason) {
+    switch (reason) {
+    case QuitReason::signal: return "interrupted";
+    case QuitReason::window_closed: return "the window was closed";
+    case QuitReason::display_lost: return "the display was lost";
+    case QuitReason::none: break;
+    }
+    return "";
+}
 
 void quit_reset_for_tests() { requested.store(static_cast<int>(QuitReason::none)); }

@@ -9,13 +9,18 @@
    window_sdl_input.cpp.  Built as the module quorvel-window.so, whose one
    exported symbol hands the program its DisplayBackend. */
 #include <SDL.h>
+#include <X11/Xlib.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,6 +51,11 @@ std::thread window_thread;
 std::atomic<bool> window_opened{false};
 std::atomic<int> display_hertz{0};
 const ProgramServices* open_program = nullptr;   /* program thread only */
+
+/* Set once the X server went away under the window thread, which then
+   stays parked inside Xlib for good (see on_display_lost). */
+std::atomic<bool> display_lost{false};
+std::atomic<const ProgramServices*> lost_notify{nullptr};
 
 /* What the window thread keeps between loop steps. */
 struct WindowLoop {
@@ -83,6 +93,24 @@ bool video_driver_shows_nothing() {
            std::strcmp(driver, "evdev") == 0;
 }
 
+/* Xlib calls this when the connection to the X server breaks (the server
+   ended, the window was killed) and exits the process if it returns, from
+   the window thread, under the program's feet.  Instead: tell the program,
+   whose next host call ends the run as a quit, and park this thread for
+   good, since nothing it was doing can go on.  Closing the window then
+   leaves the thread parked. */
+int on_display_lost(Display*) {
+    display_lost = true;
+    if (const ProgramServices* program = lost_notify.load()) program->request_quit(QuitReason::display_lost);
+    sdl_input_wake_key_wait();
+    for (;;) ::pause();   /* every signal is blocked in this thread */
+}
+
+void watch_for_display_loss() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(on_display_lost);
+}
+
 int current_refresh_rate() {
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
@@ -102,7 +130,12 @@ bool start_video(WindowLoop* loop, int requested_scale, std::string* error) {
         *error = "no display found (neither DISPLAY nor WAYLAND_DISPLAY leads to one)";
         return false;
     }
-    int scale = sdl_video_initial_scale(requested_scale);
+    bool reduced = false;
+    int scale = sdl_video_initial_scale(requested_scale, &reduced);
+    if (reduced)
+        std::fprintf(stderr, "%s: QUORVEL_SCALE=%d does not fit the desktop; using scale %d\n",
+                     loop->program_name.c_str(), requested_scale, scale);
+    watch_for_display_loss();
     if (!sdl_video_create(&loop->video, window_title(loop->program_name.c_str(), -1).c_str(), scale, error)) {
         sdl_video_destroy(&loop->video);
         SDL_Quit();
@@ -190,9 +223,26 @@ void run_window(const ProgramServices* program, std::string program_name, int re
     SDL_Quit();
 }
 
+/* Neither variable set: no display to find, and SDL's probes would only
+   print their own complaints before saying so. */
+bool display_named(std::string* error) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((asked && *asked) || (x11 && *x11) || (wayland && *wayland)) return true;
+    if (error) *error = "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+}
+
 bool sdl_window_open(const ProgramServices* program, const char* title, int scale, std::string* error) {
     if (window_opened) return true;
+    if (display_lost) {
+        if (error) *error = "the display was lost";
+        return false;
+    }
+    if (!display_named(error)) return false;
     open_program = program;
+    lost_notify = program;
     {
         std::lock_guard<std::mutex> hold(control.lock);
         control.open_done = control.open_ok = control.stop = false;
@@ -203,7 +253,13 @@ bool sdl_window_open(const ProgramServices* program, const char* title, int scal
     sigset_t block, previous;
     sigfillset(&block);
     pthread_sigmask(SIG_BLOCK, &block, &previous);
-    window_thread = std::thread(run_window, program, std::string(title ? title : ""), scale);
+    try {
+        window_thread = std::thread(run_window, program, std::string(title ? title : ""), scale);
+    } catch (const std::system_error& e) {
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        if (error) *error = std::string("cannot start the window's thread: ") + e.what();
+        return false;
+    }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
     bool ok;
@@ -223,6 +279,11 @@ bool sdl_window_open(const ProgramServices* program, const char* title, int scal
 
 void sdl_window_close() {
     if (!window_thread.joinable()) return;
+    if (display_lost) {
+        window_thread.detach();   /* parked in Xlib for good */
+        window_opened = false;
+        return;
+    }
     {
         std::lock_guard<std::mutex> hold(control.lock);
         control.stop = true;

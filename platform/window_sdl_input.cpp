@@ -221,3 +221,8 @@ int sdl_input_wait_key(const ProgramServices* program) {
         input.key_or_quit.wait_for(hold, std::chrono::milliseconds(20));
     }
 }
+
+void sdl_input_wake_key_wait() {
+    std::lock_guard<std::mutex> hold(input.lock);
+    input.key_or_quit.notify_all();
+}

@@ -41,3 +41,6 @@ void sdl_input_request_warp(int driver_x, int driver_y);
    quit request (a signal sets it without waking anyone, so the wait looks
    now and then). */
 int sdl_input_wait_key(const ProgramServices* program);
+
+/* Any thread: wakes a key wait to look at the quit request again. */
+void sdl_input_wake_key_wait();

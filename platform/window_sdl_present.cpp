@@ -7,13 +7,23 @@
 #include "platform/vga_colours.h"
 #include "platform/window_geometry.h"
 
-int sdl_video_initial_scale(int requested) {
-    if (requested > 0) return requested;
+int sdl_video_initial_scale(int requested, bool* reduced) {
+    *reduced = false;
+    int fits = 0;   /* unknown */
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) return window_default_scale(usable.w, usable.h);
     SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) return window_default_scale(mode.w, mode.h);
-    return 1;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        fits = window_default_scale(usable.w, usable.h);
+    else if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+        fits = window_default_scale(mode.w, mode.h);
+    if (requested <= 0) return fits > 0 ? fits : 1;
+    /* A window far off the desktop costs gigabytes of textures and shows
+       nothing more. */
+    if (fits > 0 && requested > fits) {
+        *reduced = true;
+        return fits;
+    }
+    return requested;
 }
 
 void sdl_video_destroy(SdlVideo* v) {

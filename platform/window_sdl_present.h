@@ -27,9 +27,10 @@ struct SdlVideo {
     std::vector<std::uint32_t> converted;   /* when the texture's pitch is not 1280 */
 };
 
-/* The scale a window opens at: `requested` if above 0, else the largest
-   whole scale whose 320N x 240N window fits the desktop.  SDL started. */
-int sdl_video_initial_scale(int requested);
+/* The scale a window opens at: the largest whole scale whose 320N x 240N
+   window fits the desktop, or `requested` (above 0) when that is not more.
+   *reduced tells that a requested scale was too large.  SDL started. */
+int sdl_video_initial_scale(int requested, bool* reduced);
 
 /* Creates the window (titled `title`, 320 x 240 times `scale`, resizable),
    its renderer (accelerated if there is one, never vsync) and the frame

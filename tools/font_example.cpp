@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     set_video_mode(0x03);
     std::free(picture);
     std::free(surface);
-    host_stop();
-    return written ? 0 : 1;
+    status = written ? 0 : 1;
+    host_stop(status);
+    return status;
 }

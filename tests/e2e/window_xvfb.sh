@@ -26,6 +26,9 @@ set -e
 [ "$status" -eq 1 ] || fail "no display: status $status, stderr: $(cat err.txt)"
 grep -q "QUORVEL_VIDEO=headless" err.txt || fail "no display: message was: $(cat err.txt)"
 [ ! -s out.txt ] || fail "no display: printed $(cat out.txt)"
+# Said before SDL starts, so none of its probes complains first.
+grep -q "neither DISPLAY nor WAYLAND_DISPLAY is set" err.txt || fail "no display: message was: $(cat err.txt)"
+[ "$(wc -l <err.txt)" -eq 2 ] || fail "no display: more than our message: $(cat err.txt)"
 
 # A virtual screen on a free display number, which Xvfb picks and reports.
 xvfb_pid=""
@@ -67,6 +70,21 @@ start_in_window() {   # program, its arguments
   [ -n "$win" ] || fail "no window named $name appeared"
 }
 start_demo() { start_in_window quorvel; }
+
+# Waits until harnex shows its table, that is until it waits for its key.
+wait_table_shown() {
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  win_x=$X win_y=$Y
+  local shown="" t
+  for _ in $(seq 600); do
+    shot table.png
+    t=$(brightness table.png 400 100)
+    if awk -v t="$t" 'BEGIN { exit !(t > 0.1) }'; then shown=1; break; fi
+    kill -0 "$demo_pid" 2>/dev/null || fail "harnex ended before showing its table: $(cat err.txt)"
+    sleep 0.2
+  done
+  [ -n "$shown" ] || fail "harnex never showed its table"
+}
 
 # Waits for the demo to end, but not for ever: sets status.
 wait_demo() {
@@ -230,17 +248,7 @@ mv fog.tbl fixture.tbl
 rm -f FOG.TBL
 start_in_window harnex vf2.pcx
 # Close only once the table is on screen, that is while harnex waits.
-eval "$(xdotool getwindowgeometry --shell "$win")"
-win_x=$X win_y=$Y
-shown=""
-for _ in $(seq 600); do
-  shot table.png
-  t=$(brightness table.png 400 100)
-  if awk -v t="$t" 'BEGIN { exit !(t > 0.1) }'; then shown=1; break; fi
-  kill -0 "$demo_pid" 2>/dev/null || fail "harnex ended before showing its table: $(cat err.txt)"
-  sleep 0.2
-done
-[ -n "$shown" ] || fail "harnex never showed its table"
+wait_table_shown
 "$BIN/x11_close_window" "$win" || fail "could not ask the harnex window to close"
 wait_demo
 [ "$status" -eq 0 ] || fail "harnex closed: status $status, stderr: $(cat err.txt)"
@@ -255,4 +263,57 @@ kill -TERM "$demo_pid"
 wait_demo
 [ "$status" -eq 0 ] || fail "SIGTERM: status $status, stderr: $(cat err.txt)"
 [ "$(cat out.txt)" = "$banner" ] || fail "SIGTERM: stdout was: $(cat out.txt)"
+# A scale larger than the screen opens at the largest that fits, and says so.
+QUORVEL_SCALE=40 start_demo
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool click 3
+wait_demo
+[ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 960 ] || fail "QUORVEL_SCALE=40: window is ${WIDTH}x$HEIGHT"
+grep -q "QUORVEL_SCALE=40 does not fit the desktop; using scale 4" err.txt \
+  || fail "QUORVEL_SCALE=40: message was: $(cat err.txt)"
+
+# The X connection lost under a running program (the window killed): the
+# demo ends its usual way and says why, status 1; harnex, waiting for its
+# key, stops without writing and leaves no temporary behind.
+lose_display() {
+  xdotool windowkill "$win" || fail "could not kill the window's connection"
+}
+start_demo
+sleep 0.5
+lose_display
+wait_demo
+[ "$status" -eq 1 ] || fail "display lost: status $status, stderr: $(cat err.txt)"
+[ "$(cat out.txt)" = "$banner" ] || fail "display lost: stdout was: $(cat out.txt)"
+[ "$(cat err.txt)" = "quorvel: the display was lost; the run ended there" ] \
+  || fail "display lost: stderr was: $(cat err.txt)"
+cp fog.tbl before.tbl
+start_in_window harnex vf2.pcx
+wait_table_shown
+lose_display
+wait_demo
+[ "$status" -eq 1 ] || fail "harnex, display lost: status $status, stderr: $(cat err.txt)"
+[ "$(cat err.txt)" = "harnex: the display was lost; FOG.TBL not written" ] \
+  || fail "harnex, display lost: stderr was: $(cat err.txt)"
+ls FOG.TBL.* fog.tbl.* >/dev/null 2>&1 && fail "harnex, display lost: a temporary was left: $(ls)"
+cmp -s fog.tbl before.tbl || fail "harnex, display lost: the old table changed"
+
+# No thread for the window (a process limit): a message, status 1.  The
+# limit counts every process of the user, so it is tried as an unprivileged
+# user of its own, which only root can become.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  limited=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-threads-XXXXXX")
+  cp vf2.pcx vf2bw.pcx fog.tbl "$limited"/
+  chmod 755 "$limited"
+  chmod 644 "$limited"/*
+  set +e
+  (cd "$limited" && setpriv --reuid=65534 --regid=65534 --clear-groups \
+     bash -c 'ulimit -u 1; exec "$0"' "$BIN/quorvel") >out.txt 2>err.txt
+  status=$?
+  set -e
+  rm -rf "$limited"
+  [ "$status" -eq 1 ] || fail "no thread: status $status, stderr: $(cat err.txt)"
+  grep -q "cannot start the window's thread" err.txt || fail "no thread: message was: $(cat err.txt)"
+else
+  echo "SKIP: the thread limit case needs root to run as a user of its own"
+fi
 echo "window under Xvfb: ok"

@@ -23,6 +23,7 @@ TEST(Generator, AQuitDuringTheTablesLeavesTheOldTableAndNoTemporary) {
     const QuitCase cases[] = {
         {QuitReason::signal, "harnex: interrupted; FOG.TBL not written\n"},
         {QuitReason::window_closed, "harnex: the window was closed; FOG.TBL not written\n"},
+        {QuitReason::display_lost, "harnex: the display was lost; FOG.TBL not written\n"},
     };
     for (const QuitCase& c : cases) {
         TempFolder folder;

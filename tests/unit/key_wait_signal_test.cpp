@@ -76,4 +76,30 @@ TEST(KeyWait, EndOfInputCountsAsTheKeyAndAByteIsEchoed) {
     }
 }
 
+/* Whatever ended the run, the key wait answers by one rule, even with a
+   key already waiting: only a closed window counts as the key. */
+TEST(KeyWait, AQuitRequestedBeforeTheWaitDecidesItsResult) {
+    struct Case {
+        QuitReason reason;
+        int result;
+    };
+    const Case cases[] = {
+        {QuitReason::signal, -1},
+        {QuitReason::window_closed, 0},
+        {QuitReason::display_lost, -1},
+    };
+    for (const Case& c : cases) {
+        reset_pc();
+        PipeAsStdin stdin_pipe;
+        ASSERT_EQ(::write(stdin_pipe.ends[1], "k", 1), 1);
+        quit_request(c.reason);
+        testing::internal::CaptureStdout();
+        int key = pc_dos_read_key_echo();
+        std::string echoed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(key, c.result) << quit_reason_text(c.reason);
+        EXPECT_EQ(echoed, "") << quit_reason_text(c.reason);
+    }
+    reset_pc();
+}
+
 }  // namespace
