@@ -30,7 +30,7 @@ const std::vector<BenchMouse>& bench_mouse_positions() {
     static const std::vector<BenchMouse> positions = [] {
         std::vector<BenchMouse> m;
         for (int y = 0; y < 200; y += 23)
-            for (int x = 0; x < 320; x += 29) m.push_back({static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)});
+            for (int x = 0; x < surface_width; x += 29) m.push_back({static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)});
         m.push_back({160, 100});
         m.push_back({319, 199});
         m.push_back({65535, 65535});

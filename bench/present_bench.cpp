@@ -27,7 +27,7 @@ void present_bench(benchmark::State& state) {
     const BenchPictures& p = bench_pictures();
     std::uint32_t argb[256];
     pictures_argb(p, argb);
-    std::vector<std::uint32_t> pixels(64000);
+    std::vector<std::uint32_t> pixels(surface_pixels);
     for (auto _ : state) {
         convert(p.colour.data(), argb, pixels.data());
         benchmark::ClobberMemory();
@@ -65,11 +65,11 @@ void window_present_bench(benchmark::State& state, bool plain) {
     const BenchPictures& p = bench_pictures();
     std::uint32_t argb[256];
     pictures_argb(p, argb);
-    std::vector<std::uint32_t> pixels(64000);
+    std::vector<std::uint32_t> pixels(surface_pixels);
     for (auto _ : state) {
         if (plain) {
             convert_frame_reference(p.colour.data(), argb, pixels.data());
-            SDL_UpdateTexture(video.frame, nullptr, pixels.data(), 320 * 4);
+            SDL_UpdateTexture(video.frame, nullptr, pixels.data(), surface_width * 4);
         } else {
             sdl_video_upload(&video, p.colour.data(), argb);
         }

@@ -18,7 +18,10 @@ namespace {
 constexpr const char* height_picture_name = "vf2bw.pcx";
 constexpr const char* colour_picture_name = "vf2.pcx";
 constexpr const char* shade_table_name = "fog.tbl";
-constexpr std::size_t shade_file_size = 65535;
+/* The run ends when a read finds the right button alone down. */
+constexpr std::uint16_t end_buttons = 2;
+
+bool run_is_over() { return demo_state.mouse_buttons == end_buttons; }
 
 /* The checks the original never made: a missing or wrong file stops the
    demo with a message before the display is touched. */
@@ -29,9 +32,10 @@ bool picture_is_usable(const char* name, const PcxLoadResult& r) {
     }
     if (r.pixels_written != surface_pixels || r.buffer_full) {
         std::fprintf(stderr,
-                     "quorvel: %s is not a 320 x 200, 256-colour PCX picture "
-                     "(it decodes to %zu bytes%s, not 64000)\n",
-                     name, r.pixels_written, r.buffer_full ? " or more" : "");
+                     "quorvel: %s is not a %d x %d, 256-colour PCX picture "
+                     "(it decodes to %zu bytes%s, not %zu)\n",
+                     name, surface_width, surface_height, r.pixels_written, r.buffer_full ? " or more" : "",
+                     surface_pixels);
         return false;
     }
     return true;
@@ -43,13 +47,14 @@ bool table_is_usable(const char* name, const TableLoadResult& r) {
         return false;
     }
     if (r.file_size != static_cast<std::int64_t>(shade_file_size)) {
-        std::fprintf(stderr, "quorvel: %s has %lld bytes; a shade table file has exactly 65535\n", name,
-                     static_cast<long long>(r.file_size));
+        std::fprintf(stderr, "quorvel: %s has %lld bytes; a shade table file has exactly %zu\n", name,
+                     static_cast<long long>(r.file_size), shade_file_size);
         return false;
     }
     /* The file may shrink between measuring and reading it. */
     if (r.bytes_read != shade_file_size) {
-        std::fprintf(stderr, "quorvel: %s: only %zu of its 65535 bytes could be read\n", name, r.bytes_read);
+        std::fprintf(stderr, "quorvel: %s: only %zu of its %zu bytes could be read\n", name, r.bytes_read,
+                     shade_file_size);
         return false;
     }
     return true;
@@ -90,14 +95,14 @@ int demo_main(int, char**) {
     demo_state.shade_table[255 * 256 + 255] = demo_state.shade_table[255 * 256 + 254];
 
     set_video_mode(0x13);
-    mouse_set_position(160, 100);
+    mouse_set_position(mode13_centre_x, mode13_centre_y);
     upload_palette(toolkit_state.palette);
     build_light_map();
 
     do {
         render_relief_frame();
         present_surface(toolkit_state.back_buffer);
-    } while (demo_state.mouse_buttons != 2);
+    } while (!run_is_over());
 
     set_video_mode(0x03);
     std::free(toolkit_state.draw_surface);

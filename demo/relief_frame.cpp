@@ -22,14 +22,14 @@ std::atomic<SimdPath> selected_path{fastest_simd_path()};
 void render_relief_rows_portable(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
                                  const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
                                  std::uint8_t* back) {
-    for (int y = 1; y <= 197; ++y) {
-        const std::uint8_t* h = height + 320 * y;
-        const std::uint8_t* c = colour + 320 * y;
-        std::uint8_t* out = back + 320 * y;
+    for (int y = relief_first_row; y <= relief_last_row; ++y) {
+        const std::uint8_t* h = height + surface_width * y;
+        const std::uint8_t* c = colour + surface_width * y;
+        std::uint8_t* out = back + surface_width * y;
         int v_offset = mouse_y - y + 128;
-        for (int x = 0; x < 320; ++x) {
+        for (int x = 0; x < surface_width; ++x) {
             unsigned u = static_cast<unsigned>(h[x + 1] - h[x - 1] + mouse_x - x + 128);
-            unsigned v = static_cast<unsigned>(h[x + 320] - h[x - 320] + v_offset);
+            unsigned v = static_cast<unsigned>(h[x + surface_width] - h[x - surface_width] + v_offset);
             u = u > 255 ? 255 : u;   /* negative ones wrap to huge, so they too */
             v = v > 255 ? 255 : v;
             out[x] = shade[c[x] << 8 | light[v << 8 | u]];

@@ -24,15 +24,16 @@ void render_relief_rows_avx2(const std::uint8_t* height, const std::uint8_t* col
     const __m256i top = _mm256_set1_epi16(255);
     /* Per pixel one word: the light map index in the low half, the shade
        row (colour x 256) in the high half. */
-    alignas(32) std::uint32_t lookup[320];
-    for (int y = 1; y <= 197; ++y) {
-        const std::uint8_t* h = height + 320 * y;
-        const std::uint8_t* c = colour + 320 * y;
+    alignas(32) std::uint32_t lookup[surface_width];
+    for (int y = relief_first_row; y <= relief_last_row; ++y) {
+        const std::uint8_t* h = height + surface_width * y;
+        const std::uint8_t* c = colour + surface_width * y;
         const __m256i v_offset = _mm256_set1_epi16(static_cast<short>(my - y + 128));
-        for (int x = 0; x < 320; x += 16) {
+        for (int x = 0; x < surface_width; x += 16) {
             __m256i u_offset = _mm256_sub_epi16(_mm256_set1_epi16(static_cast<short>(mx + 128 - x)), lane);
             __m256i u = _mm256_add_epi16(_mm256_sub_epi16(widen(h + x + 1), widen(h + x - 1)), u_offset);
-            __m256i v = _mm256_add_epi16(_mm256_sub_epi16(widen(h + x + 320), widen(h + x - 320)), v_offset);
+            __m256i v =
+                _mm256_add_epi16(_mm256_sub_epi16(widen(h + x + surface_width), widen(h + x - surface_width)), v_offset);
             u = _mm256_min_epu16(u, top);
             v = _mm256_min_epu16(v, top);
             __m256i light_index = _mm256_or_si256(_mm256_slli_epi16(v, 8), u);
@@ -44,8 +45,8 @@ void render_relief_rows_avx2(const std::uint8_t* height, const std::uint8_t* col
             _mm256_store_si256(reinterpret_cast<__m256i*>(lookup + x), _mm256_permute2x128_si256(low, high, 0x20));
             _mm256_store_si256(reinterpret_cast<__m256i*>(lookup + x + 8), _mm256_permute2x128_si256(low, high, 0x31));
         }
-        std::uint8_t* out = back + 320 * y;
-        for (int x = 0; x < 320; x += 16) {
+        std::uint8_t* out = back + surface_width * y;
+        for (int x = 0; x < surface_width; x += 16) {
             const std::uint32_t* w = lookup + x;
             auto pixel = [&](int k) { return shade[(w[k] >> 16) | light[w[k] & 0xFFFF]]; };
             /* Sixteen results gathered in a register and stored at once:

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 768)
         for (std::size_t i = 0; i < surface_pixels; ++i) pixels[i] = data[768 + i % (size - 768)];
 
-    std::vector<std::uint8_t> file = encode_pcx_picture(pixels.data(), 320, 200, palette);
+    std::vector<std::uint8_t> file = encode_pcx_picture(pixels.data(), surface_width, surface_height, palette);
     FUZZ_CHECK(file.size() >= 128 + 769, "file too short");
     FUZZ_CHECK(file[file.size() - 769] == 12, "no palette marker");
     FUZZ_CHECK(file[3] == 8 && file[65] == 1, "not 8 bits in one plane");
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t end = file.size() - 769;
     for (int line = 0; line < 200; ++line) {
         std::size_t filled = 0;
-        while (filled < 320) {
+        while (filled < surface_width) {
             FUZZ_CHECK(at < end, "the stream ends inside a line");
             std::uint8_t b = file[at++];
             std::size_t n = 1;

@@ -28,7 +28,6 @@
 namespace {
 
 constexpr const char* table_name = "FOG.TBL";
-constexpr std::size_t table_file_size = 65535;   /* all but the very last entry */
 
 /* The output until it is committed; global so that the exit handler can
    remove the temporary however the program ends. */
@@ -86,7 +85,7 @@ std::string picture_problem(const char* path, const PcxLoadResult& r) {
 /* Colours 0..198 at levels 0..255, straight into display memory. */
 void show_shade_table(const std::uint8_t* shade) {
     for (int y = 0; y < 199; ++y)
-        for (int x = 0; x < 256; ++x) screen[y * 320 + x] = shade[y * 256 + x];
+        for (int x = 0; x < 256; ++x) screen[y * surface_width + x] = shade[y * 256 + x];
 }
 
 }  // namespace
@@ -148,7 +147,7 @@ int generator_main(int argc, char** argv) {
     if (key < 0) return stop_without_writing(&tables, quit_message());
 
     std::string error;
-    bool written = durable_file_write(&output, tables.shade, table_file_size, &error);
+    bool written = durable_file_write(&output, tables.shade, shade_file_size, &error);
     std::free(toolkit_state.draw_surface);
     toolkit_state.draw_surface = nullptr;
     set_video_mode(0x03);

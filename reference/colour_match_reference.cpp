@@ -29,7 +29,7 @@ void make_blend_table_reference(float red, float green, float blue, std::uint8_t
             float b = static_cast<float>(sb + (static_cast<double>(blue) - sb) * s * 0.00390625);
             out[i * 256 + s] = nearest_colour_reference(r, g, b, toolkit_state.palette);
         }
-        std::uint8_t* row = screen + 100 * 320;
+        std::uint8_t* row = screen + 100 * surface_width;
         int x = (i + 40) % 256;
         row[x] = static_cast<std::uint8_t>(i);
         row[x + 1] = 0;

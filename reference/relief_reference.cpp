@@ -29,10 +29,10 @@ void render_relief_rows_reference(const std::uint8_t* height, const std::uint8_t
                                   const std::uint8_t* light, const std::uint8_t* shade, std::uint16_t mouse_x,
                                   std::uint16_t mouse_y, std::uint8_t* back) {
     for (int y = 1; y <= 197; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            int p = 320 * y + x;
+        for (int x = 0; x < surface_width; ++x) {
+            int p = surface_width * y + x;
             int gx = height[p + 1] - height[p - 1];
-            int gy = height[p + 320] - height[p - 320];
+            int gy = height[p + surface_width] - height[p - surface_width];
             int u = gx - (x - mouse_x) + 128;
             int v = gy - (y - mouse_y) + 128;
             if (u > 255 || u < 0) u = 255;

@@ -58,8 +58,10 @@ using BlockedSearch = std::uint8_t (*)(const BlockedPalette&, float, float, floa
 
 /* The progress mark of row i on screen row 100: colour i at column
    (i + 40) mod 256, then three pixels of colour 0. */
+constexpr int progress_row = 100;
+
 [[maybe_unused]] void plot_progress_mark(int i) {
-    std::uint8_t* row = screen + 100 * 320;
+    std::uint8_t* row = screen + progress_row * surface_width;
     int x = (i + 40) % 256;
     row[x] = static_cast<std::uint8_t>(i);
     row[x + 1] = 0;
@@ -385,6 +387,9 @@ void make_blend_table(float red, float green, float blue, std::uint8_t* out, con
 
 #endif
 
+/* The fog table shows on the draw surface from this row down. */
+constexpr int fog_top_row = 50;
+
 void make_fog_table(std::uint8_t* out, const Palette palette) {
     std::printf("Creating Fog table :");
     for (int i = 0; i < 256; ++i) {
@@ -401,7 +406,7 @@ void make_fog_table(std::uint8_t* out, const Palette palette) {
                 }
             }
             out[i * 64 + j] = static_cast<std::uint8_t>(best_index);
-            toolkit_state.draw_surface[(50 + j) * 320 + i] = static_cast<std::uint8_t>(best_index);
+            toolkit_state.draw_surface[(fog_top_row + j) * surface_width + i] = static_cast<std::uint8_t>(best_index);
             if (i != 0) std::printf(".");
         }
     }

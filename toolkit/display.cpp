@@ -13,7 +13,7 @@ void present_surface(const std::uint8_t* source) {
 }
 
 void put_pixel(std::int32_t x, std::int32_t y, std::uint8_t colour) {
-    toolkit_state.draw_surface[y * 320 + x] = colour;
+    toolkit_state.draw_surface[y * surface_width + x] = colour;
 }
 
-int get_pixel(std::uint8_t x, std::uint8_t y, const std::uint8_t* surface) { return surface[y * 320 + x]; }
+int get_pixel(std::uint8_t x, std::uint8_t y, const std::uint8_t* surface) { return surface[y * surface_width + x]; }

@@ -4,8 +4,8 @@
 
 ToolkitState toolkit_state;
 
-const std::int32_t screen_width = 320;
-const std::int32_t screen_height = 200;
+const std::int32_t screen_width = mode13_width;
+const std::int32_t screen_height = mode13_height;
 const std::int32_t glyph_width = 6;
 const std::int32_t glyph_height = 6;
 std::uint8_t* const screen = pc_display_memory;

@@ -11,15 +11,22 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/mode13.h"
+
 /* 256 entries of red, green, blue; 6-bit DAC values 0..63. */
 typedef std::uint8_t Palette[256][3];
 
-/* A 320 x 200 picture, row stride 320, held in a 65,535-byte buffer. */
-constexpr int surface_width = 320;
-constexpr int surface_height = 200;
-constexpr std::size_t surface_pixels = 64000;
+/* A picture of the screen's size (320 x 200, row stride 320) held in a
+   65,535-byte buffer, the largest a 16-bit size could ask for. */
+constexpr int surface_width = mode13_width;
+constexpr int surface_height = mode13_height;
+constexpr std::size_t surface_pixels = mode13_pixels;
 constexpr std::size_t surface_buffer_size = 65535;
 constexpr std::size_t table_buffer_size = 65536;   /* 256 x 256 tables */
+
+/* The shade table file that the generator writes and the demo reads: the
+   table's bytes in row-major order, all but the very last entry. */
+constexpr std::size_t shade_file_size = table_buffer_size - 1;
 
 /* The toolkit's one global record, zero at program start.  The programs
    store their buffers' addresses here; the toolkit never allocates them. */

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/durable_file.h"
+#include "platform/mode13.h"
 #include "platform/snapshot.h"
 
 namespace {
@@ -39,11 +40,11 @@ int main(int argc, char** argv) {
         palette[i][1] = static_cast<std::uint8_t>((ramp & 2) ? v : v / 2);
         palette[i][2] = static_cast<std::uint8_t>((ramp & 4) ? v : v / 2);
     }
-    std::vector<std::uint8_t> colour(64000), height(64000);
+    std::vector<std::uint8_t> colour(mode13_pixels), height(mode13_pixels);
     std::uint32_t seed = 12345;
     for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            colour[y * 320 + x] = static_cast<std::uint8_t>((x / 40) * 32 + 16 + (y % 16) / 2);
+        for (int x = 0; x < mode13_width; ++x) {
+            colour[y * mode13_width + x] = static_cast<std::uint8_t>((x / 40) * 32 + 16 + (y % 16) / 2);
             int dx = x - 100, dy = y - 100;
             int h = 0;
             if (dx * dx + dy * dy < 60 * 60) h = (3600 - dx * dx - dy * dy) / 30;
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
                 seed = seed * 1103515245u + 12345u;
                 h = static_cast<int>((seed >> 16) & 63);
             }
-            height[y * 320 + x] = static_cast<std::uint8_t>(h);
+            height[y * mode13_width + x] = static_cast<std::uint8_t>(h);
         }
     }
     std::vector<std::uint8_t> table(65535);
@@ -66,8 +67,8 @@ int main(int argc, char** argv) {
     }
     std::uint8_t grey[256][3] = {};
     for (int i = 0; i < 256; ++i) grey[i][0] = grey[i][1] = grey[i][2] = static_cast<std::uint8_t>(i / 4);
-    bool ok = write(dir + "/vf2.pcx", encode_pcx_picture(colour.data(), 320, 200, palette)) &&
-              write(dir + "/vf2bw.pcx", encode_pcx_picture(height.data(), 320, 200, grey)) &&
+    bool ok = write(dir + "/vf2.pcx", encode_pcx_picture(colour.data(), mode13_width, mode13_height, palette)) &&
+              write(dir + "/vf2bw.pcx", encode_pcx_picture(height.data(), mode13_width, mode13_height, grey)) &&
               write(dir + "/fog.tbl", table);
     return ok ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/durable_file.h"
+#include "platform/mode13.h"
 #include "platform/snapshot.h"
 
 namespace {
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     else if (kind == "large")
         file = picture(640, 400, palette);
     else
-        file = picture(320, 200, palette);
+        file = picture(mode13_width, mode13_height, palette);
 
     if (kind == "bits1") {
         file[3] = 1;

@@ -27,14 +27,14 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> height(surface_buffer_size), colour(surface_buffer_size), shot(surface_buffer_size);
     std::vector<std::uint8_t> shade(table_buffer_size);
     Palette palette{}, shot_palette{}, scratch{};
-    if (load_pcx((dir + "/vf2bw.pcx").c_str(), height.data(), height.size(), scratch).pixels_written != 64000 ||
-        load_pcx((dir + "/vf2.pcx").c_str(), colour.data(), colour.size(), palette).pixels_written != 64000 ||
+    if (load_pcx((dir + "/vf2bw.pcx").c_str(), height.data(), height.size(), scratch).pixels_written != surface_pixels ||
+        load_pcx((dir + "/vf2.pcx").c_str(), colour.data(), colour.size(), palette).pixels_written != surface_pixels ||
         load_table_file((dir + "/fog.tbl").c_str(), shade.data(), shade.size()).bytes_read != 65535) {
         std::fprintf(stderr, "relief_check: inputs in %s are not usable\n", dir.c_str());
         return 2;
     }
     shade[65535] = shade[65534];
-    if (load_pcx(argv[2], shot.data(), shot.size(), shot_palette).pixels_written != 64000) {
+    if (load_pcx(argv[2], shot.data(), shot.size(), shot_palette).pixels_written != surface_pixels) {
         std::fprintf(stderr, "relief_check: %s is not a 320 x 200 snapshot\n", argv[2]);
         return 1;
     }
@@ -44,10 +44,10 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> want(surface_buffer_size, 0);
     render_relief_rows_reference(height.data(), colour.data(), light.data(), shade.data(),
                                  static_cast<std::uint16_t>(mx), static_cast<std::uint16_t>(my), want.data());
-    for (int p = 0; p < 64000; ++p)
+    for (int p = 0; p < static_cast<int>(surface_pixels); ++p)
         if (shot[p] != want[p]) {
-            std::fprintf(stderr, "relief_check: pixel (%d, %d) is %d, expected %d\n", p % 320, p / 320, shot[p],
-                         want[p]);
+            std::fprintf(stderr, "relief_check: pixel (%d, %d) is %d, expected %d\n", p % surface_width,
+                         p / surface_width, shot[p], want[p]);
             return 1;
         }
     for (int i = 0; i < 255; ++i)

@@ -86,14 +86,14 @@ int main(int argc, char** argv) {
     if (argc == 4) {
         std::vector<std::uint8_t> shot(surface_buffer_size);
         Palette shot_palette{};
-        if (load_pcx(argv[3], shot.data(), shot.size(), shot_palette).pixels_written != 64000) {
+        if (load_pcx(argv[3], shot.data(), shot.size(), shot_palette).pixels_written != surface_pixels) {
             std::fprintf(stderr, "shade_table_check: %s is not a 320 x 200 snapshot\n", argv[3]);
             return 1;
         }
         for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x) {
+            for (int x = 0; x < surface_width; ++x) {
                 int want = (y <= 198 && x <= 255) ? table[y * 256 + x] : 0;
-                if (shot[y * 320 + x] != want) return fault("screen pixel", x, y, shot[y * 320 + x], want);
+                if (shot[y * surface_width + x] != want) return fault("screen pixel", x, y, shot[y * surface_width + x], want);
             }
         for (int i = 0; i < 255; ++i)
             if (std::memcmp(shot_palette[i], palette[i], 3) != 0) return fault("screen palette entry", i, 0, 0, 0);

@@ -326,7 +326,7 @@ TEST_F(ColourMatchExact, RoundedDistanceTieKeepsTheLowerIndex) {
 /* The picture make_blend_table leaves on screen row 100, built from the
    marks in row order over whatever was there. */
 std::vector<std::uint8_t> expected_strip(const std::uint8_t* before) {
-    std::vector<std::uint8_t> row(before, before + 320);
+    std::vector<std::uint8_t> row(before, before + surface_width);
     for (int i = 0; i < 256; ++i) {
         int x = (i + 40) % 256;
         row[x] = static_cast<std::uint8_t>(i);
@@ -357,8 +357,8 @@ TEST_F(ColourMatchExact, ShadeTablesOfManyPalettesMatchTheScan) {
             int threads = thread_counts[(n + static_cast<int>(path)) % 6];
             ASSERT_TRUE(colour_match_select_path(path));
             colour_match_set_threads(threads);
-            std::uint8_t* strip = screen + 100 * 320;
-            for (int x = 0; x < 320; ++x) strip[x] = static_cast<std::uint8_t>(x * 7 + n);
+            std::uint8_t* strip = screen + 100 * surface_width;
+            for (int x = 0; x < surface_width; ++x) strip[x] = static_cast<std::uint8_t>(x * 7 + n);
             std::vector<std::uint8_t> strip_expected = expected_strip(strip);
             make_blend_table(63.0f, 63.0f, 63.0f, toward_white.data(), toolkit_state.palette);
             make_blend_table(0.0f, 0.0f, 0.0f, toward_black.data(), toolkit_state.palette);
@@ -366,7 +366,7 @@ TEST_F(ColourMatchExact, ShadeTablesOfManyPalettesMatchTheScan) {
             EXPECT_TRUE(toward_white == white_table) << threads << " threads";
             EXPECT_TRUE(toward_black == black_table) << threads << " threads";
             EXPECT_TRUE(shade == expected_shade) << threads << " threads";
-            EXPECT_TRUE(std::equal(strip, strip + 320, strip_expected.begin())) << threads << " threads";
+            EXPECT_TRUE(std::equal(strip, strip + surface_width, strip_expected.begin())) << threads << " threads";
         }
     }
 }
@@ -399,14 +399,14 @@ TEST_F(ColourMatchExact, PlainBlendTableAgreesWithTheRowByRowScan) {
     std::mt19937 rng(77);
     PaletteValue p = make_palette(Kind::random_6bit, rng);
     std::memcpy(toolkit_state.palette, p.entries, sizeof p.entries);
-    std::uint8_t* strip = screen + 100 * 320;
+    std::uint8_t* strip = screen + 100 * surface_width;
     std::memset(strip, 9, 320);
     std::vector<std::uint8_t> strip_expected = expected_strip(strip);
     std::vector<std::uint8_t> plain(65536);
     make_blend_table_reference(63.0f, 63.0f, 63.0f, plain.data(), toolkit_state.palette);
     const float white[3] = {63, 63, 63};
     EXPECT_TRUE(plain == reference_blend_table(p, p, white));
-    EXPECT_TRUE(std::equal(strip, strip + 320, strip_expected.begin()));
+    EXPECT_TRUE(std::equal(strip, strip + surface_width, strip_expected.begin()));
 }
 
 /* nearest_colour over one palette buffer whose entries change between

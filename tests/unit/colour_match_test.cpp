@@ -216,7 +216,7 @@ TEST_F(BlendTable, ProgressStripOnRow100AfterOneAndTwoTables) {
         make_blend_table(pass == 1 ? 63.0f : 0.0f, pass == 1 ? 63.0f : 0.0f, pass == 1 ? 63.0f : 0.0f,
                          table.data(), toolkit_state.palette);
         for (int y = 0; y < 200; ++y) {
-            std::vector<std::uint8_t> row(screen + y * 320, screen + y * 320 + 320);
+            std::vector<std::uint8_t> row(screen + y * surface_width, screen + y * surface_width + surface_width);
             if (y == 100)
                 EXPECT_EQ(row, expected_row) << "row 100 after " << pass << " tables";
             else
@@ -251,11 +251,11 @@ TEST_F(FogTable, ConsoleTextAndTheTableOnTheSurface) {
     std::memset(screen, 0x55, surface_pixels);
     EXPECT_EQ(build(p), "Creating Fog table :" + std::string(255 * 64, '.') + "\n");
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) {
+        for (int x = 0; x < surface_width; ++x) {
             int want = (y >= 50 && y < 114 && x < 256) ? table[x * 64 + (y - 50)] : 0xEE;
-            ASSERT_EQ(surface[y * 320 + x], want) << "surface (" << x << ", " << y << ")";
+            ASSERT_EQ(surface[y * surface_width + x], want) << "surface (" << x << ", " << y << ")";
         }
-    EXPECT_TRUE(std::all_of(surface.begin() + 64000, surface.end(), [](std::uint8_t v) { return v == 0xEE; }));
+    EXPECT_TRUE(std::all_of(surface.begin() + surface_pixels, surface.end(), [](std::uint8_t v) { return v == 0xEE; }));
     EXPECT_TRUE(std::all_of(screen, screen + surface_pixels, [](std::uint8_t v) { return v == 0x55; }))
         << "the display is the caller's to update";
 }

@@ -17,14 +17,14 @@ TEST(Display, Mode13ClearsDisplayMemoryAndPresentCopiesExactly64000Bytes) {
     std::memset(pc_display_memory, 0x44, pc_display_memory_size);
     set_video_mode(0x13);
     EXPECT_EQ(vga_mode(), 0x13);
-    for (std::size_t i = 0; i < 64000; ++i) ASSERT_EQ(screen[i], 0) << i;
+    for (std::size_t i = 0; i < surface_pixels; ++i) ASSERT_EQ(screen[i], 0) << i;
 
     std::vector<std::uint8_t> surface(surface_buffer_size);
     for (std::size_t i = 0; i < surface.size(); ++i) surface[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    std::memset(screen + 64000, 0x99, pc_display_memory_size - 64000);
+    std::memset(screen + surface_pixels, 0x99, pc_display_memory_size - surface_pixels);
     present_surface(surface.data());
-    EXPECT_EQ(std::memcmp(screen, surface.data(), 64000), 0);
-    for (std::size_t i = 64000; i < pc_display_memory_size; ++i) ASSERT_EQ(screen[i], 0x99) << i;
+    EXPECT_EQ(std::memcmp(screen, surface.data(), surface_pixels), 0);
+    for (std::size_t i = surface_pixels; i < pc_display_memory_size; ++i) ASSERT_EQ(screen[i], 0x99) << i;
     set_video_mode(0x03);
     EXPECT_EQ(vga_mode(), 0x03);
 }
@@ -33,10 +33,10 @@ TEST(Display, PixelsUseTheFixedStride320AndGetPixelTakesBytes) {
     std::vector<std::uint8_t> surface(surface_buffer_size, 0);
     toolkit_state.draw_surface = surface.data();
     put_pixel(319, 199, 42);
-    EXPECT_EQ(surface[199 * 320 + 319], 42);
+    EXPECT_EQ(surface[199 * surface_width + 319], 42);
     put_pixel(0, 1, 7);
     EXPECT_EQ(surface[320], 7);
-    surface[199 * 320 + 255] = 201;
+    surface[199 * surface_width + 255] = 201;
     EXPECT_EQ(get_pixel(255, 199, surface.data()), 201);
     toolkit_state.draw_surface = nullptr;
 }
@@ -62,15 +62,15 @@ TEST(Snapshot, TextModeWritesAPictureTheLoaderReadsBackExactly) {
     for (int i = 0; i < 256; ++i)
         for (int c = 0; c < 3; ++c) p[i][c] = static_cast<std::uint8_t>((i + c * 21) & 63);
     upload_palette(p);
-    for (std::size_t i = 0; i < 64000; ++i) screen[i] = static_cast<std::uint8_t>((i / 3) ^ (i % 320));
-    std::vector<std::uint8_t> shown(screen, screen + 64000);
+    for (std::size_t i = 0; i < surface_pixels; ++i) screen[i] = static_cast<std::uint8_t>((i / 3) ^ (i % surface_width));
+    std::vector<std::uint8_t> shown(screen, screen + surface_pixels);
     set_video_mode(0x03);
 
     std::vector<std::uint8_t> pixels(surface_buffer_size, 0);
     Palette back{};
     PcxLoadResult r = load_pcx(dir.file("shot.pcx").c_str(), pixels.data(), pixels.size(), back);
     ASSERT_TRUE(r.opened);
-    EXPECT_EQ(r.pixels_written, 64000u);
+    EXPECT_EQ(r.pixels_written, surface_pixels);
     EXPECT_EQ(r.bits_per_pixel, 8);
     EXPECT_EQ(r.planes, 1);
     EXPECT_EQ(r.palette_marker, 12);

@@ -26,14 +26,14 @@ constexpr int blank_code = 127;   /* DEL: not in any text the tests draw */
 /* Cell of code c: pixel (0, 0) is 1 + c / 128, pixel (1, 0) is 1 + c % 128,
    a 3 x 3 body below them; column 5 and row 5 stay 0. */
 std::vector<std::uint8_t> marker_sheet() {
-    std::vector<std::uint8_t> sheet(64000, 0);
+    std::vector<std::uint8_t> sheet(surface_pixels, 0);
     for (int c = 0; c < 256; ++c) {
         if (c == blank_code) continue;
         int left = 6 * (c % 53), top = 6 * (c / 53);
-        sheet[top * 320 + left] = static_cast<std::uint8_t>(1 + c / 128);
-        sheet[top * 320 + left + 1] = static_cast<std::uint8_t>(1 + c % 128);
+        sheet[top * surface_width + left] = static_cast<std::uint8_t>(1 + c / 128);
+        sheet[top * surface_width + left + 1] = static_cast<std::uint8_t>(1 + c % 128);
         for (int y = 2; y < 5; ++y)
-            for (int x = 2; x < 5; ++x) sheet[(top + y) * 320 + left + x] = body;
+            for (int x = 2; x < 5; ++x) sheet[(top + y) * surface_width + left + x] = body;
     }
     return sheet;
 }
@@ -62,7 +62,7 @@ void release_sheet() {
 
 /* The code whose cell was drawn at text cell (column, row), or -1. */
 int code_at(const std::vector<std::uint8_t>& surface, int column, int row, std::uint8_t background) {
-    int p = 8 * row * 320 + 6 * column;
+    int p = 8 * row * surface_width + 6 * column;
     int high = surface[p], low = surface[p + 1];
     if (high == background || low == background) return -1;
     return (high - 1) * 128 + (low - 1);
@@ -88,7 +88,7 @@ protected:
         Palette pal;
         font_palette(pal);
         std::vector<std::uint8_t> sheet = marker_sheet();
-        write_bytes(dir.file("font.pcx"), encode_pcx_picture(sheet.data(), 320, 200, pal));
+        write_bytes(dir.file("font.pcx"), encode_pcx_picture(sheet.data(), surface_width, surface_height, pal));
         font_init_in(dir.path);
     }
     void TearDown() override { release_sheet(); }
@@ -102,7 +102,7 @@ TEST_F(Font, InitLoadsSheetAndPaletteAndResetsTheState) {
     std::vector<std::uint8_t> sheet = marker_sheet();
     ASSERT_NE(toolkit_state.font_sheet, nullptr);
     EXPECT_EQ(0, std::memcmp(toolkit_state.font_sheet, sheet.data(), sheet.size()));
-    for (std::size_t i = 64000; i < surface_buffer_size; ++i) ASSERT_EQ(toolkit_state.font_sheet[i], 0) << i;
+    for (std::size_t i = surface_pixels; i < surface_buffer_size; ++i) ASSERT_EQ(toolkit_state.font_sheet[i], 0) << i;
 
     /* A second start-up: fresh sheet, cursor and clocks back to 0. */
     toolkit_state.cursor_column = 7;
@@ -165,7 +165,7 @@ TEST_F(Font, GlyphComesFromTheCodesCellAndLandsAtTheCursor) {
         int changed = 0;
         for (std::size_t i = 0; i < surface.size(); ++i) {
             if (!surface[i]) continue;
-            int x = static_cast<int>(i % 320), y = static_cast<int>(i / 320);
+            int x = static_cast<int>(i % surface_width), y = static_cast<int>(i / surface_width);
             EXPECT_TRUE(x >= 6 * c.column && x < 6 * c.column + 5 && y >= 8 * c.row && y < 8 * c.row + 5)
                 << "pixel " << x << "," << y;
             ++changed;
@@ -182,10 +182,10 @@ TEST_F(Font, ZeroPixelsAreTransparent) {
     for (std::uint8_t b : surface) ASSERT_EQ(b, 77);
 
     draw_glyph('A', surface.data());
-    int p = 16 * 320 + 30;
+    int p = 16 * surface_width + 30;
     EXPECT_EQ(surface[p], 1 + 'A' / 128);
     EXPECT_EQ(surface[p + 2], 77) << "a zero pixel of the glyph";
-    EXPECT_EQ(surface[p + 2 * 320 + 2], body);
+    EXPECT_EQ(surface[p + 2 * surface_width + 2], body);
     EXPECT_EQ(surface[p + 5], 77) << "the cell's blank column";
 }
 
@@ -202,9 +202,9 @@ TEST_F(Font, TextDrawsEachByteAsAnUnsignedCode) {
     EXPECT_EQ(code_at(surface, 4, 3, 0), 200);
     EXPECT_EQ(code_at(surface, 5, 3, 0), 1);
     /* Byte 200 comes from cell column 41 of cell row 3: sheet pixel (246, 18). */
-    const std::uint8_t* cell = toolkit_state.font_sheet + 18 * 320 + 246;
-    EXPECT_EQ(surface[3 * 8 * 320 + 4 * 6], cell[0]);
-    EXPECT_EQ(surface[3 * 8 * 320 + 4 * 6 + 1], cell[1]);
+    const std::uint8_t* cell = toolkit_state.font_sheet + 18 * surface_width + 246;
+    EXPECT_EQ(surface[3 * 8 * surface_width + 4 * 6], cell[0]);
+    EXPECT_EQ(surface[3 * 8 * surface_width + 4 * 6 + 1], cell[1]);
 }
 
 TEST_F(Font, NumbersInDecimalWithSignAndNoLeadingZeros) {
@@ -254,15 +254,15 @@ TEST_F(Font, OverlayLinesAndNumbersSitWhereTheyShould) {
         EXPECT_EQ(drawn, std::string(labels[line - 1]) + numbers[line - 1]);
         /* Labels from pixel x 6, numbers from x 150, on pixel rows 8, 16, 24. */
         EXPECT_EQ(code_at(surface, 1, line, 0), labels[line - 1][0]);
-        EXPECT_EQ(surface[8 * line * 320 + 6], 1 + labels[line - 1][0] / 128);
-        EXPECT_EQ(surface[8 * line * 320 + 150], 1 + numbers[line - 1][0] / 128);
-        EXPECT_EQ(surface[8 * line * 320 + 151], 1 + numbers[line - 1][0] % 128);
+        EXPECT_EQ(surface[8 * line * surface_width + 6], 1 + labels[line - 1][0] / 128);
+        EXPECT_EQ(surface[8 * line * surface_width + 150], 1 + numbers[line - 1][0] / 128);
+        EXPECT_EQ(surface[8 * line * surface_width + 151], 1 + numbers[line - 1][0] % 128);
     }
     /* Nothing on line 0, in column 0 or below line 3. */
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x)
+        for (int x = 0; x < surface_width; ++x)
             if (y < 8 || y >= 32 || x < 6) {
-                ASSERT_EQ(surface[y * 320 + x], 0) << x << "," << y;
+                ASSERT_EQ(surface[y * surface_width + x], 0) << x << "," << y;
             }
     EXPECT_EQ(toolkit_state.cursor_row, 3);
     EXPECT_EQ(toolkit_state.cursor_column, 30) << "behind the five digits of the product";

@@ -140,22 +140,22 @@ std::vector<PictureRow> picture_rows() {
         /* The marker is neither decoded nor tested: a valid picture with a
            wrong marker still decodes whole. */
         {"palette_marker_is_0",
-         bytes_file([] { return concat(concat(header(8, 1, 320, 200), literal_pixels(64000)), trailer(0)); }), true,
-         0, 64000, false, true, 64000, {}},
+         bytes_file([] { return concat(concat(header(8, 1, 320, 200), literal_pixels(surface_pixels)), trailer(0)); }), true,
+         0, surface_pixels, false, true, surface_pixels, {}},
         /* No trailer at all: its last 769 bytes are taken as marker and
            palette, so the picture comes out short. */
         {"no_marker_and_palette",
-         bytes_file([] { return concat(header(8, 1, 320, 200), literal_pixels(64000)); }), true, 0, 64000 - 769,
-         false, true, 64000 - 769, {}},
+         bytes_file([] { return concat(header(8, 1, 320, 200), literal_pixels(surface_pixels)); }), true, 0, surface_pixels - 769,
+         false, true, surface_pixels - 769, {}},
         /* A count byte as the very last pixel byte takes the marker (12) as
            its value. */
         {"count_byte_as_last_pixel_byte",
          bytes_file([] {
              return concat(concat(concat(header(8, 1, 320, 200), literal_pixels(63990)), {0xCA}), trailer());
          }),
-         true, 0, 64000, false, true, 63992,
+         true, 0, surface_pixels, false, true, 63992,
          [](const std::uint8_t* p) {
-             for (int i = 63990; i < 64000; ++i) EXPECT_EQ(p[i], 12) << i;
+             for (std::size_t i = 63990; i < surface_pixels; ++i) EXPECT_EQ(p[i], 12) << i;
          }},
         /* Runs of 63 from start to end: 0xFF pixels far past the buffer. */
         {"whole_file_of_0xFF", bytes_file([] { return std::vector<std::uint8_t>(10000, 0xFF); }), true, 0, cap, true,

@@ -50,11 +50,11 @@ TEST(Pcx, FullPictureFillsExactly64000BytesAndRunsCrossRows) {
     std::vector<std::uint8_t> buffer(surface_buffer_size, 0x5A);
     Palette palette{};
     PcxLoadResult r = decode_pcx(file.data(), file.size(), buffer.data(), buffer.size(), palette);
-    EXPECT_EQ(r.pixels_written, 64000u);
+    EXPECT_EQ(r.pixels_written, surface_pixels);
     EXPECT_EQ(buffer[319], 5);   /* 319 / 63 = 5 */
     EXPECT_EQ(buffer[320], 5);
     EXPECT_EQ(buffer[63999], 0xAB);
-    for (std::size_t i = 64000; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0x5A);
+    for (std::size_t i = surface_pixels; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0x5A);
 }
 
 TEST(Pcx, PaletteIsDividedByFourAndEntry255Kept) {

@@ -24,8 +24,8 @@
 namespace {
 
 struct Pictures {
-    std::vector<std::uint8_t> colour = std::vector<std::uint8_t>(64000);
-    std::vector<std::uint8_t> height = std::vector<std::uint8_t>(64000);
+    std::vector<std::uint8_t> colour = std::vector<std::uint8_t>(surface_pixels);
+    std::vector<std::uint8_t> height = std::vector<std::uint8_t>(surface_pixels);
     Palette palette = {};
     Pictures() {
         draw_default_pictures(colour.data(), height.data());
@@ -46,7 +46,7 @@ int ramp_of(int index) { return index / ramp_length; }
 
 TEST(DefaultPictures, DrawingIsDeterministicWhateverTheBuffersHeld) {
     const Pictures& first = pictures();
-    std::vector<std::uint8_t> colour(64000, 0xAA), height(64000, 0x55);
+    std::vector<std::uint8_t> colour(surface_pixels, 0xAA), height(surface_pixels, 0x55);
     draw_default_pictures(colour.data(), height.data());
     EXPECT_EQ(colour, first.colour);
     EXPECT_EQ(height, first.height);
@@ -73,13 +73,13 @@ TEST(DefaultPictures, FilesDecodeToExactly64000PixelsAndThePalette) {
         Palette loaded = {};
         PcxLoadResult r = load_pcx(dir.file(c.name).c_str(), buffer.data(), buffer.size(), loaded);
         ASSERT_TRUE(r.opened);
-        EXPECT_EQ(r.pixels_written, 64000u);
+        EXPECT_EQ(r.pixels_written, surface_pixels);
         EXPECT_FALSE(r.buffer_full);
         EXPECT_EQ(r.bits_per_pixel, 8);
         EXPECT_EQ(r.planes, 1);
         EXPECT_EQ(r.palette_marker, 12);
         EXPECT_TRUE(std::equal(c.pixels->begin(), c.pixels->end(), buffer.begin()));
-        EXPECT_EQ(buffer[64000], 0xEE);
+        EXPECT_EQ(buffer[surface_pixels], 0xEE);
         EXPECT_EQ(0, std::memcmp(loaded, c.palette, 255 * 3));
     }
     /* The colour picture's file ends with entry 255 black. */
@@ -166,8 +166,8 @@ TEST(DefaultPictures, HeightPictureHasClearModerateRelief) {
     int steepest = 0, sloped = 0, dead_flat = 0, total = 0;
     for (int y = 1; y <= 197; ++y) {
         for (int x = 1; x < 319; ++x) {
-            int p = y * 320 + x;
-            int gx = std::abs(h[p + 1] - h[p - 1]), gy = std::abs(h[p + 320] - h[p - 320]);
+            int p = y * surface_width + x;
+            int gx = std::abs(h[p + 1] - h[p - 1]), gy = std::abs(h[p + surface_width] - h[p - surface_width]);
             int g = std::max(gx, gy);
             steepest = std::max(steepest, g);
             sloped += g >= 10;
@@ -184,7 +184,7 @@ TEST(DefaultPictures, HeightPictureHasClearModerateRelief) {
 TEST(DefaultPictures, MaterialsStandAtTheirOwnHeights) {
     const Pictures& p = pictures();
     long sum[ramp_count] = {}, count[ramp_count] = {};
-    for (int i = 0; i < 64000; ++i) {
+    for (std::size_t i = 0; i < surface_pixels; ++i) {
         int r = ramp_of(p.colour[i]);
         sum[r] += p.height[i];
         ++count[r];
@@ -210,28 +210,28 @@ struct FontSheet {
 /* The font picture as the toolkit would read it: written, then loaded. */
 FontSheet loaded_font_sheet() {
     TempFolder dir;
-    std::vector<std::uint8_t> sheet(64000, 0x99);
+    std::vector<std::uint8_t> sheet(surface_pixels, 0x99);
     draw_font_sheet(sheet.data());
     Palette pal = {};
     make_default_palette(pal);
     EXPECT_TRUE(write_picture("test", dir.path, "font.pcx", sheet.data(), pal));
     FontSheet f;
     PcxLoadResult r = load_pcx(dir.file("font.pcx").c_str(), f.pixels.data(), f.pixels.size(), f.palette);
-    EXPECT_EQ(r.pixels_written, 64000u);
+    EXPECT_EQ(r.pixels_written, surface_pixels);
     return f;
 }
 
 int cell_ink(const FontSheet& f, int left, int top, int width, int height) {
     int n = 0;
     for (int y = top; y < top + height; ++y)
-        for (int x = left; x < left + width; ++x) n += f.pixels[y * 320 + x] != 0;
+        for (int x = left; x < left + width; ++x) n += f.pixels[y * surface_width + x] != 0;
     return n;
 }
 
 std::string cell_pattern(const FontSheet& f, int code) {
     std::string s;
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 6; ++x) s += f.pixels[(6 * (code / 53) + y) * 320 + 6 * (code % 53) + x] ? '#' : '.';
+        for (int x = 0; x < 6; ++x) s += f.pixels[(6 * (code / 53) + y) * surface_width + 6 * (code % 53) + x] ? '#' : '.';
     return s;
 }
 
@@ -269,7 +269,7 @@ TEST(FontPicture, PrintableCodesHaveDistinctGlyphsAndTheRestAreBlank) {
 TEST(FontPicture, GlyphsAreInOneBrightColour) {
     FontSheet f = loaded_font_sheet();
     std::set<int> colours;
-    for (int i = 0; i < 64000; ++i)
+    for (std::size_t i = 0; i < surface_pixels; ++i)
         if (f.pixels[i]) colours.insert(f.pixels[i]);
     ASSERT_EQ(colours.size(), 1u);
     int ink = *colours.begin();

@@ -43,12 +43,12 @@ std::vector<HeightPicture> height_pictures() {
     auto add = [&](const char* name, auto value) {
         HeightPicture p{name, std::vector<std::uint8_t>(surface_buffer_size, 0)};
         for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x) p.bytes[y * 320 + x] = static_cast<std::uint8_t>(value(x, y));
+            for (int x = 0; x < surface_width; ++x) p.bytes[y * surface_width + x] = static_cast<std::uint8_t>(value(x, y));
         pictures.push_back(p);
     };
     std::vector<std::uint8_t> colour(surface_buffer_size), height(surface_buffer_size);
     draw_default_pictures(colour.data(), height.data());
-    add("default", [&](int x, int y) { return height[y * 320 + x]; });
+    add("default", [&](int x, int y) { return height[y * surface_width + x]; });
     std::mt19937 rng(42);
     add("noise", [&](int, int) { return rng() & 255; });
     add("checkerboard 0/255", [](int x, int y) { return (x + y) % 2 ? 255 : 0; });

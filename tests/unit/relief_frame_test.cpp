@@ -23,7 +23,7 @@ struct Pictures {
 /* The frame as a person reads the rules: neighbours by position, the row
    ends wrapping to the rows above and below, out-of-table indices to 255. */
 std::uint8_t expected_pixel(const Pictures& p, int x, int y, int mouse_x, int mouse_y) {
-    auto h = [&](int px, int py) { return static_cast<int>(p.height[py * 320 + px]); };
+    auto h = [&](int px, int py) { return static_cast<int>(p.height[py * surface_width + px]); };
     int left = x > 0 ? h(x - 1, y) : h(319, y - 1);
     int right = x < 319 ? h(x + 1, y) : h(0, y + 1);
     int u = (right - left) + (mouse_x - x) + 128;
@@ -31,7 +31,7 @@ std::uint8_t expected_pixel(const Pictures& p, int x, int y, int mouse_x, int mo
     if (u < 0 || u > 255) u = 255;
     if (v < 0 || v > 255) v = 255;
     int level = p.light[v * 256 + u];
-    return p.shade[p.colour[y * 320 + x] * 256 + level];
+    return p.shade[p.colour[y * surface_width + x] * 256 + level];
 }
 
 class ReliefFrame : public ::testing::Test {
@@ -61,8 +61,8 @@ protected:
     }
     void expect_frame(int mouse_x, int mouse_y) {
         for (int y = 1; y <= 197; ++y)
-            for (int x = 0; x < 320; ++x)
-                ASSERT_EQ(back[y * 320 + x], expected_pixel(pics, x, y, mouse_x, mouse_y))
+            for (int x = 0; x < surface_width; ++x)
+                ASSERT_EQ(back[y * surface_width + x], expected_pixel(pics, x, y, mouse_x, mouse_y))
                     << "pixel " << x << "," << y << " mouse " << mouse_x << "," << mouse_y;
     }
     Pictures pics;
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(ReliefFrame, MatchesThePixelRulesOnNoiseAndSteepSlopes) {
     std::mt19937 rng(1234);
-    for (std::size_t i = 0; i < 64000; ++i) {
+    for (std::size_t i = 0; i < surface_pixels; ++i) {
         pics.height[i] = static_cast<std::uint8_t>(rng());
         pics.colour[i] = static_cast<std::uint8_t>(rng());
     }
@@ -84,44 +84,44 @@ TEST_F(ReliefFrame, MatchesThePixelRulesOnNoiseAndSteepSlopes) {
     /* Steep edges: a checkerboard of 0 and 255 puts both indices off the table
        on both sides. */
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) pics.height[y * 320 + x] = ((x + y) & 1) ? 255 : 0;
+        for (int x = 0; x < surface_width; ++x) pics.height[y * surface_width + x] = ((x + y) & 1) ? 255 : 0;
     render_at(200, 50);
     expect_frame(200, 50);
 }
 
 TEST_F(ReliefFrame, FlatGroundLevelsAndUntouchedRows) {
-    for (std::size_t i = 0; i < 64000; ++i) pics.colour[i] = 7;
+    for (std::size_t i = 0; i < surface_pixels; ++i) pics.colour[i] = 7;
     for (int k = 0; k < 256; ++k) pics.shade[7 * 256 + k] = static_cast<std::uint8_t>(k);
     std::memset(back.data(), 0, back.size());
     render_at(100, 60);
-    EXPECT_EQ(back[60 * 320 + 100], 255);             /* under the light */
-    EXPECT_EQ(back[60 * 320 + 228], 0);               /* 128 to the right: u = 0 */
+    EXPECT_EQ(back[60 * surface_width + 100], 255);             /* under the light */
+    EXPECT_EQ(back[60 * surface_width + 228], 0);               /* 128 to the right: u = 0 */
     /* 128 to the left would be u = 256: off the table, becomes 255, and with
        v = 128 the level is 1. */
     render_at(228, 60);
-    EXPECT_EQ(back[60 * 320 + 100], 1);
-    for (int x = 0; x < 320; ++x) {
+    EXPECT_EQ(back[60 * surface_width + 100], 1);
+    for (int x = 0; x < surface_width; ++x) {
         EXPECT_EQ(back[x], 0);
-        EXPECT_EQ(back[198 * 320 + x], 0);
-        EXPECT_EQ(back[199 * 320 + x], 0);
+        EXPECT_EQ(back[198 * surface_width + x], 0);
+        EXPECT_EQ(back[199 * surface_width + x], 0);
     }
 }
 
 TEST_F(ReliefFrame, RowEndsTakeTheirNeighboursFromTheAdjacentRows) {
     /* Only the wrapped neighbours carry height, so only columns 0 and 319
        see a slope. */
-    for (std::size_t i = 0; i < 64000; ++i) pics.colour[i] = 1;
+    for (std::size_t i = 0; i < surface_pixels; ++i) pics.colour[i] = 1;
     for (int k = 0; k < 256; ++k) pics.shade[256 + k] = static_cast<std::uint8_t>(k);
     for (int y = 0; y < 200; ++y) {
-        pics.height[y * 320 + 319] = 40;
-        pics.height[y * 320 + 0] = 100;
+        pics.height[y * surface_width + 319] = 40;
+        pics.height[y * surface_width + 0] = 100;
     }
     render_at(160, 100);
     expect_frame(160, 100);
     /* Column 0: right neighbour 0 (column 1), left neighbour 40 (row above's
        column 319): gx = -40. */
     int u = -40 + 160 + 128;
-    EXPECT_EQ(back[100 * 320 + 0], pics.light[128 * 256 + (u > 255 ? 255 : u)]);
+    EXPECT_EQ(back[100 * surface_width + 0], pics.light[128 * 256 + (u > 255 ? 255 : u)]);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/display_module.h"
+#include "platform/mode13.h"
 #include "platform/pc.h"
 #include "platform/window.h"
 #include "test_support.h"
@@ -149,17 +150,17 @@ TEST_F(DummyWindow, ShowsDisplayMemoryThroughTheDacAtFourToThree) {
     set_dac_entry(2, 0, 63, 32);
     set_dac_entry(3, 21, 42, 1);
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x)
-            pc_display_memory[y * 320 + x] = static_cast<std::uint8_t>(x < 160 ? 1 : 2);
+        for (int x = 0; x < mode13_width; ++x)
+            pc_display_memory[y * mode13_width + x] = static_cast<std::uint8_t>(x < 160 ? 1 : 2);
     /* A 20 x 50 block at the bottom right: 50 rows are 60 window rows. */
     for (int y = 150; y < 200; ++y)
-        for (int x = 300; x < 320; ++x) pc_display_memory[y * 320 + x] = 3;
+        for (int x = 300; x < mode13_width; ++x) pc_display_memory[y * mode13_width + x] = 3;
 
     const Rgb red{255, 0, 0}, green{0, 255, 130}, block{85, 170, 4};
     Bmp shown = wait_for_frame({{{80, 120}, red}, {{240, 120}, green}, {{310, 200}, block}});
     ASSERT_TRUE(shown.ok) << "no frame with the expected colours was presented";
     EXPECT_EQ(shown.width, 320);
-    EXPECT_EQ(shown.height, 240);   /* 320 x 200 drawn as 320 x 240 */
+    EXPECT_EQ(shown.height, 240);   /* mode13_width x 200 drawn as 320 x 240 */
     /* The block spans window rows 180..239 (200 rows stretched by 1.2):
        well inside it is the block, well above it the green band. */
     EXPECT_TRUE(near(shown, 310, 184, block));
@@ -175,7 +176,7 @@ TEST_F(DummyWindow, ShowsDisplayMemoryThroughTheDacAtFourToThree) {
     EXPECT_TRUE(recoloured.ok) << "a DAC change alone was not shown";
 
     /* Display memory written directly, as during long work, is shown too. */
-    for (int x = 0; x < 320; ++x) pc_display_memory[100 * 320 + x] = 3;
+    for (int x = 0; x < mode13_width; ++x) pc_display_memory[100 * mode13_width + x] = 3;
     Bmp strip = wait_for_frame({{{80, 120}, block}, {{80, 100}, {0, 0, 255}}});
     EXPECT_TRUE(strip.ok) << "a direct write to display memory was not shown";
 
