@@ -106,7 +106,8 @@ brightness() {   # file, window x, window y
 brighter() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b + 0.05) }'; }
 
 # Under the sanitizers: Mesa's GL drivers leak and are unloaded before the
-# leak report can name them, so that build draws with SDL's own software
+# leak report can name them, and their worker threads synchronise in ways
+# ThreadSanitizer cannot see, so those builds draw with SDL's own software
 # renderer; the ordinary build runs both.
 renderers="default software"
 case "${QUORVEL_SANITIZE:-}" in

@@ -78,9 +78,11 @@ TEST_F(Publication, DueAfterOneRefresh) {
 TEST_F(Publication, TakerSeesWholeFramesOnly) {
     std::atomic<bool> done{false};
     std::atomic<int> torn{0}, taken{0};
+    /* Whatever an earlier test left published is not this test's. */
+    std::uint64_t before = display_take_frame(frame.get(), 0) ? frame->serial : 0;
     std::thread taker([&] {
         auto seen_frame = std::make_unique<DisplayFrame>();
-        std::uint64_t seen = 0;
+        std::uint64_t seen = before;
         while (!done) {
             if (!display_take_frame(seen_frame.get(), seen)) continue;
             seen = seen_frame->serial;
