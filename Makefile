@@ -106,4 +106,4 @@ fuzz-run-%:
 	  -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=fuzz/crashes/$*- -print_final_stats=1
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-release build-release-literal build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(LITERAL_BUILD) $(FUZZ_BUILD)

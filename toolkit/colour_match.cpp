@@ -6,16 +6,15 @@
    tie of rounded distances.  The search itself is the fast one of
    colour_match_internal.h on the code path chosen at start-up; blend table
    rows are shared out among threads while the calling thread plots the
-   progress marks in row order.  The fog table is the plain city-block scan.
+   progress marks in row order.
 
-   Built with QUORVEL_LITERAL_COLOUR_MATCH, nearest_colour and
-   make_blend_table are the plain scans instead, for whole-run comparisons. */
+   This is a library of its own beside the toolkit: a program may link the
+   plain scans of reference/colour_match_literal.cpp in its place, for
+   whole-run comparisons. */
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -24,12 +23,6 @@
 #include "toolkit/colour_match_internal.h"
 #include "toolkit/toolkit.h"
 
-#ifdef QUORVEL_LITERAL_COLOUR_MATCH
-#include "reference/reference.h"
-#endif
-
-/* The literal build (QUORVEL_LITERAL_COLOUR_MATCH) forwards both operations
-   to the reference scans, leaving the search pieces below unused there. */
 namespace {
 
 std::atomic<SimdPath> selected_path{fastest_simd_path()};
@@ -38,7 +31,7 @@ std::atomic<int> requested_threads{0};
 using FlatSearch = std::uint8_t (*)(const FlatPalette&, float, float, float);
 using BlockedSearch = std::uint8_t (*)(const BlockedPalette&, float, float, float, int);
 
-[[maybe_unused]] FlatSearch flat_search(SimdPath path) {
+FlatSearch flat_search(SimdPath path) {
     switch (path) {
     case SimdPath::sse2: return nearest_flat_sse2;
     case SimdPath::avx2: return nearest_flat_avx2;
@@ -47,7 +40,7 @@ using BlockedSearch = std::uint8_t (*)(const BlockedPalette&, float, float, floa
     return nearest_flat_portable;
 }
 
-[[maybe_unused]] BlockedSearch blocked_search(SimdPath path) {
+BlockedSearch blocked_search(SimdPath path) {
     switch (path) {
     case SimdPath::sse2: return nearest_blocked_sse2;
     case SimdPath::avx2: return nearest_blocked_avx2;
@@ -60,7 +53,7 @@ using BlockedSearch = std::uint8_t (*)(const BlockedPalette&, float, float, floa
    (i + 40) mod 256, then three pixels of colour 0. */
 constexpr int progress_row = 100;
 
-[[maybe_unused]] void plot_progress_mark(int i) {
+void plot_progress_mark(int i) {
     std::uint8_t* row = screen + progress_row * surface_width;
     int x = (i + 40) % 256;
     row[x] = static_cast<std::uint8_t>(i);
@@ -111,7 +104,7 @@ void blend_rows(const BlendJob& job, int group) {
 }
 
 /* Takes groups of rows until none is left. */
-[[maybe_unused]] void blend_worker(BlendJob* job) {
+void blend_worker(BlendJob* job) {
     for (int group; (group = job->next_group.fetch_add(1, std::memory_order_relaxed)) < row_groups;) {
         blend_rows(*job, group);
         job->group_done[group].store(true, std::memory_order_release);
@@ -328,17 +321,6 @@ void colour_match_set_threads(int threads) { requested_threads.store(threads); }
 
 int colour_match_threads() { return threads_to_use(); }
 
-#ifdef QUORVEL_LITERAL_COLOUR_MATCH
-
-std::uint8_t nearest_colour(float red, float green, float blue, const Palette palette) {
-    return nearest_colour_reference(red, green, blue, palette);
-}
-
-void make_blend_table(float red, float green, float blue, std::uint8_t* out, const Palette palette) {
-    make_blend_table_reference(red, green, blue, out, palette);
-}
-
-#else
 
 std::uint8_t nearest_colour(float red, float green, float blue, const Palette palette) {
     /* Callers search one palette many times: its float layout is kept per
@@ -385,30 +367,3 @@ void make_blend_table(float red, float green, float blue, std::uint8_t* out, con
     plot_finished_rows();
 }
 
-#endif
-
-/* The fog table shows on the draw surface from this row down. */
-constexpr int fog_top_row = 50;
-
-void make_fog_table(std::uint8_t* out, const Palette palette) {
-    std::printf("Creating Fog table :");
-    for (int i = 0; i < 256; ++i) {
-        int r = palette[i][0], g = palette[i][1], b = palette[i][2];
-        for (int j = 0; j < 64; ++j) {
-            int tr = r * j / 63, tg = g * j / 63, tb = b * j / 63;
-            int best_distance = 768;
-            int best_index = 0;
-            for (int k = 0; k < 256; ++k) {
-                int d = std::abs(palette[k][0] - tr) + std::abs(palette[k][1] - tg) + std::abs(palette[k][2] - tb);
-                if (d < best_distance) {
-                    best_distance = d;
-                    best_index = k;
-                }
-            }
-            out[i * 64 + j] = static_cast<std::uint8_t>(best_index);
-            toolkit_state.draw_surface[(fog_top_row + j) * surface_width + i] = static_cast<std::uint8_t>(best_index);
-            if (i != 0) std::printf(".");
-        }
-    }
-    std::printf("\n");
-}
