@@ -108,8 +108,7 @@ int generator_main(int argc, char** argv) {
     std::string create_error;
     if (!durable_file_create(&output, pc_dos_resolve_name(table_name), &create_error)) {
         std::fprintf(stderr, "Cannot open output file.\n");
-        std::fprintf(stderr, "harnex: cannot create %s in this folder: %s\n", output.final_path.c_str(),
-                     create_error.c_str());
+        std::fprintf(stderr, "harnex: %s\n", create_error.c_str());
         return 1;
     }
 

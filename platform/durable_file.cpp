@@ -1,22 +1,23 @@
-/* durable_file.cpp - write to a temporary, sync, rename over the target. */
+/* durable_file.cpp - write to a temporary, sync, rename over the target;
+   or straight to a device, FIFO, socket or descriptor. */
 #include "platform/durable_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
-namespace {
+#include "platform/write_target.h"
 
-std::string folder_of(const std::string& path) {
-    std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
+namespace {
 
 bool fail(DurableFile* file, std::string* error, const std::string& what) {
     *error = what + ": " + std::strerror(errno);
@@ -24,37 +25,38 @@ bool fail(DurableFile* file, std::string* error, const std::string& what) {
     return false;
 }
 
-}  // namespace
-
-bool durable_file_create(DurableFile* file, const std::string& final_path, std::string* error) {
-    file->final_path = final_path;
-    std::string tmpl = final_path + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    /* mkstemp creates the file exclusively (O_EXCL), mode 0600; widen it to
-       what a plain fopen("wb") would have made. */
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        *error = tmpl + ": " + std::strerror(errno);
-        file->temp_path.clear();
-        return false;
+/* The new file gets what the old one had; a chown clears the set-id bits,
+   so the mode comes after it.  Owner and group are best effort: only root
+   may give a file away, and only to a group the process is in. */
+void copy_attributes(int fd, const WriteTarget& target) {
+    if (target.kind != WriteTargetKind::regular_file) {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);   /* what a plain fopen("wb") would have made */
+        return;
     }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    file->fd = fd;
-    file->temp_path = name.data();
-    return true;
+    if (target.owner != ::geteuid() || target.group != ::getegid()) {
+        if (::fchown(fd, target.owner, target.group) != 0) {
+            [[maybe_unused]] int ignored = ::fchown(fd, static_cast<uid_t>(-1), target.group);
+        }
+    }
+    ::fchmod(fd, target.mode & 07777);
 }
 
-bool durable_file_write(DurableFile* file, const void* data, std::size_t size, std::string* error) {
-    const char* p = static_cast<const char*>(data);
+/* One write loop for both kinds.  A descriptor shared with the parent may
+   be non-blocking: wait until it takes more. */
+bool write_all(int fd, const char* p, std::size_t size) {
     while (size > 0) {
-        ssize_t n = ::write(file->fd, p, size);
+        ssize_t n = ::write(fd, p, size);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{fd, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+            continue;
+        }
         if (n <= 0) {
             if (n == 0) errno = EIO;
-            return fail(file, error, "writing " + file->temp_path);
+            return false;
         }
         p += n;
         size -= static_cast<std::size_t>(n);
@@ -62,16 +64,87 @@ bool durable_file_write(DurableFile* file, const void* data, std::size_t size, s
     return true;
 }
 
+/* Writing to a pipe whose reader left raises SIGPIPE, which would end the
+   program; blocked here, the write fails with EPIPE instead and the signal
+   it raised is taken off again. */
+bool write_all_without_sigpipe(int fd, const char* p, std::size_t size) {
+    sigset_t pipe_only, saved, pending;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_only, &saved);
+    sigpending(&pending);
+    bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+    bool ok = write_all(fd, p, size);
+    int e = errno;
+    if (!ok && e == EPIPE && !was_pending) {
+        timespec now{0, 0};
+        while (sigtimedwait(&pipe_only, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    errno = e;
+    return ok;
+}
+
+}  // namespace
+
+bool durable_file_create(DurableFile* file, const std::string& final_path, std::string* error) {
+    *file = DurableFile{};
+    file->final_path = final_path;
+    WriteTarget target;
+    if (!resolve_write_target(final_path, &target, error)) return false;
+    file->target_path = target.path;
+
+    if (target.kind == WriteTargetKind::descriptor || target.kind == WriteTargetKind::in_place) {
+        file->fd = open_in_place(target, error);
+        file->in_place = file->fd >= 0;
+        return file->in_place;
+    }
+    if (target.kind == WriteTargetKind::regular_file && !check_replaceable(target, error)) return false;
+
+    std::string tmpl = target.path + ".XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    /* mkstemp creates the file exclusively (O_EXCL), mode 0600. */
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        *error = "cannot write " + target.path + " in the folder " + folder_for_messages(target.path) + ": " +
+                 std::strerror(errno);
+        return false;
+    }
+    file->temp_path = name.data();
+    file->fd = above_standard_descriptors(fd);
+    if (file->fd < 0) return fail(file, error, "cannot write " + file->temp_path);
+    copy_attributes(file->fd, target);
+    return true;
+}
+
+bool durable_file_write(DurableFile* file, const void* data, std::size_t size, std::string* error) {
+    const char* p = static_cast<const char*>(data);
+    if (file->in_place) {
+        if (!write_all_without_sigpipe(file->fd, p, size)) return fail(file, error, "writing " + file->target_path);
+        return true;
+    }
+    if (!write_all(file->fd, p, size)) return fail(file, error, "writing " + file->temp_path);
+    return true;
+}
+
 bool durable_file_commit(DurableFile* file, std::string* error) {
+    if (file->in_place) {
+        int fd = file->fd;
+        file->fd = -1;
+        if (::close(fd) != 0) return fail(file, error, "closing " + file->target_path);
+        return true;
+    }
     if (::fsync(file->fd) != 0) return fail(file, error, "syncing " + file->temp_path);
     int fd = file->fd;
     file->fd = -1;
     if (::close(fd) != 0) return fail(file, error, "closing " + file->temp_path);
-    if (::rename(file->temp_path.c_str(), file->final_path.c_str()) != 0)
-        return fail(file, error, "renaming " + file->temp_path + " to " + file->final_path);
+    if (::rename(file->temp_path.c_str(), file->target_path.c_str()) != 0)
+        return fail(file, error, "renaming " + file->temp_path + " to " + file->target_path);
     file->temp_path.clear();
     /* The rename is durable only once the folder itself is on disk. */
-    int dir = ::open(folder_of(file->final_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = ::open(folder_of(file->target_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -1,9 +1,20 @@
 /* durable_file.h - a file that reaches the disk whole or not at all.
 
-   The data goes to a temporary file created exclusively in the target's
-   folder; only after every write, the flush to disk and the close have
-   succeeded is it renamed over the target, and the folder synced.  Any
-   failure removes the temporary and leaves an existing target untouched. */
+   For a regular file (or a name where nothing exists yet) the data goes to
+   a temporary file created exclusively beside it; only after every write,
+   the flush to disk and the close have succeeded is it renamed over the
+   file, and the folder synced.  Any failure removes the temporary and
+   leaves an existing file untouched.  Symbolic links are followed: the
+   temporary goes beside the link's target and replaces the target, so the
+   link stays.  A replaced file keeps its permission bits, and its owner and
+   group where the process may set them.  Other hard links to a replaced
+   file keep the old content: a rename gives the name a new file, and
+   writing the old one in place would give up whole-or-nothing.
+
+   A character device, FIFO or socket, and a name for one of the process's
+   own descriptors (/dev/stdout, /dev/fd/N), are written in place instead:
+   replacing them would swap the node for a plain file.  There the write is
+   only as whole as the receiver makes it. */
 #pragma once
 
 #include <cstddef>
@@ -11,22 +22,30 @@
 
 struct DurableFile {
     int fd = -1;
-    std::string temp_path;
-    std::string final_path;
+    bool in_place = false;     /* written straight to a device, FIFO, socket or descriptor */
+    std::string temp_path;     /* the temporary until it is renamed; empty in place */
+    std::string final_path;    /* the name as given, for messages */
+    std::string target_path;   /* what is written or replaced: links followed */
 };
 
-/* Creates the temporary for `final_path`.  False with the system's reason
-   in *error (the temporary's name and strerror). */
+/* Opens `final_path` for a durable write: resolves links and descriptor
+   names, and for an existing regular file proves it may be written and
+   replaced (opened for writing without truncating, then closed; a sticky
+   folder's rule) before the temporary is created with the file's
+   attributes.  Nothing existing is changed.  False with a message that
+   names the file (and, when the temporary cannot be made, its folder) and
+   the system's reason in *error. */
 bool durable_file_create(DurableFile* file, const std::string& final_path, std::string* error);
 
-/* Writes all `size` bytes, retrying short writes. */
+/* Writes all `size` bytes, retrying short and interrupted writes.  In
+   place, a reader that went away is an error (EPIPE), never a SIGPIPE. */
 bool durable_file_write(DurableFile* file, const void* data, std::size_t size, std::string* error);
 
-/* fsync, close, rename over the target, sync the folder.  On any failure the
-   temporary is removed. */
+/* Regular file: fsync, close, rename over the target, sync the folder; on
+   any failure the temporary is removed.  In place: close. */
 bool durable_file_commit(DurableFile* file, std::string* error);
 
-/* Closes and removes the temporary, if there is one. */
+/* Closes the descriptor and removes the temporary, if there is one. */
 void durable_file_abandon(DurableFile* file);
 
 /* All in one: the whole of `data` as `path`. */

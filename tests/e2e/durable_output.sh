@@ -5,6 +5,8 @@
 # the program), a folder where the file should be, a folder that does not
 # exist and a current folder that was removed.  After each fault: a message
 # with the system's reason, the old file byte-identical, no temporary left.
+# A folder where the table should be cannot be opened for writing, so that
+# run fails at the start, as a table that cannot be written does.
 # A failed snapshot is reported, but the program's own status stays.
 source "$(dirname "$0")/common.bash"
 cd "$WORK"
@@ -43,7 +45,8 @@ mkdir gen/FOG.TBL
 cp old.tbl gen/FOG.TBL/inside
 run gen "$BIN/harnex" picture.pcx
 [ "$status" -eq 1 ] || fail "$row: status $status"
-grep -q "FOG.TBL not written: renaming .*Is a directory" err.txt || fail "$row: message: $(cat err.txt)"
+[ "$(head -n 1 err.txt)" = "Cannot open output file." ] || fail "$row: message: $(cat err.txt)"
+grep -q "cannot write FOG.TBL: Is a directory" err.txt || fail "$row: message: $(cat err.txt)"
 cmp -s old.tbl gen/FOG.TBL/inside || fail "$row: the folder's content changed"
 [ "$(listing gen)" = "FOG.TBL picture.pcx " ] || fail "$row: left behind: $(listing gen)"
 rm -r gen/FOG.TBL

@@ -97,13 +97,16 @@ grep -q "No such file or directory" err.txt || fail "uncreatable output: no reas
 [ ! -e gone-shot.pcx ] || fail "uncreatable output: the display was touched"
 [ ! -s out.txt ] || fail "uncreatable output: stdout: $(cat out.txt)"
 
-# --- Failing at the end: the rename over a folder named FOG.TBL, and a write
-# cut short by the file size limit.  Message, status 1, nothing lost.
+# --- A folder named FOG.TBL cannot be opened for writing, so it fails at
+# the start like any other table that cannot be written.
 mkdir table-folder && cd table-folder && mkdir FOG.TBL
 run ../ramps.pcx
-[ "$status" -eq 1 ] && grep -q "FOG.TBL not written.*renaming" err.txt || fail "rename: status $status: $(cat err.txt)"
-[ -d FOG.TBL ] && no_temporaries || fail "rename: left $(ls -a)"
+[ "$status" -eq 1 ] && [ "$(head -n 1 err.txt)" = "Cannot open output file." ] &&
+  grep -q "FOG.TBL: Is a directory" err.txt || fail "folder: status $status: $(cat err.txt)"
+[ -d FOG.TBL ] && no_temporaries || fail "folder: left $(ls -a)"
 cd ..
+# --- Failing at the end: a write cut short by the file size limit.
+# Message, status 1, nothing lost.
 set +e
 (trap '' XFSZ; ulimit -f 16; exec "$BIN/harnex" ramps.pcx </dev/null >out.txt 2>err.txt)
 status=$?

@@ -130,7 +130,7 @@ TEST_P(DurableFileFault, LeavesTheOldFileAndNoTemporary) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, DurableFileFault,
                          ::testing::Values(Fault{"size_limit_half_way", "writing", std::strerror(EFBIG)},
-                                           Fault{"target_is_a_folder", "renaming", std::strerror(EISDIR)},
+                                           Fault{"target_is_a_folder", "cannot write", std::strerror(EISDIR)},
                                            Fault{"folder_does_not_exist", "gone/FOG.TBL", std::strerror(ENOENT)},
                                            Fault{"current_folder_removed", "FOG.TBL", std::strerror(ENOENT)}),
                          [](const auto& info) { return std::string(info.param.name); });
