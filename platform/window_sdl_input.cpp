@@ -76,6 +76,7 @@ void on_key_down(SdlVideo* v, const SDL_KeyboardEvent& k) {
     Uint16 mod = k.keysym.mod;
     bool enter = k.keysym.scancode == SDL_SCANCODE_RETURN || k.keysym.scancode == SDL_SCANCODE_KP_ENTER;
     if (enter && (mod & KMOD_ALT)) {
+        if (!sdl_video_fullscreen_possible(v)) return;
         /* Desktop fullscreen only: the monitor's mode is never changed. */
         bool full = (SDL_GetWindowFlags(v->window) & SDL_WINDOW_FULLSCREEN) != 0;
         SDL_SetWindowFullscreen(v->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

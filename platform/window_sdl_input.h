@@ -20,7 +20,7 @@ void sdl_input_reset();
 /* Window thread: takes one event.  Keys go to the buffer, pointer motion
    and buttons to the record, the close button and SDL_QUIT to `program`'s
    quit request (which also wakes a key wait); Alt+Enter toggles desktop
-   fullscreen.  Returns true when the picture must be drawn again (a size
+   fullscreen where that can work.  Returns true when the picture must be drawn again (a size
    change or exposure). */
 bool sdl_input_event(SdlVideo* video, const SDL_Event& event, const ProgramServices* program);
 

@@ -1,6 +1,10 @@
 /* window_sdl_present.cpp - window, renderer, textures and the 4:3 scaling. */
 #include "platform/window_sdl_present.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <cstring>
 
 #include "platform/mode13.h"
@@ -131,4 +135,25 @@ WindowRect sdl_video_pointer_rect(SdlVideo* v) {
     int w = 0, h = 0;
     SDL_GetWindowSize(v->window, &w, &h);
     return window_picture_rect(w, h);
+}
+
+bool sdl_video_fullscreen_possible(SdlVideo* v) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(v->window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    /* On X the window manager makes a window fullscreen; without one SDL
+       believes the window grew while it kept its size, and draws a corner
+       of the picture.  A window manager names itself on the root window. */
+    Display* display = info.info.x11.display;
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                    &format, &items, &after, &data);
+    bool present = status == Success && type == XA_WINDOW && items == 1;
+    if (data) XFree(data);
+    return present;
 }

@@ -49,3 +49,7 @@ void sdl_video_draw(SdlVideo* video);
 
 /* The picture's rectangle in window coordinates (those of mouse events). */
 WindowRect sdl_video_pointer_rect(SdlVideo* video);
+
+/* Whether the window can be made desktop fullscreen here: on X only when a
+   window manager runs (it does the resizing); elsewhere always. */
+bool sdl_video_fullscreen_possible(SdlVideo* video);

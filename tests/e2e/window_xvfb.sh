@@ -264,6 +264,29 @@ kill -TERM "$demo_pid"
 wait_demo
 [ "$status" -eq 0 ] || fail "SIGTERM: status $status, stderr: $(cat err.txt)"
 [ "$(cat out.txt)" = "$banner" ] || fail "SIGTERM: stdout was: $(cat out.txt)"
+# Alt+Enter with no window manager to make the window fullscreen: refused,
+# so the picture and the pointer stay right.
+export QUORVEL_SNAPSHOT=shot.pcx
+rm -f shot.pcx
+start_demo
+eval "$(xdotool getwindowgeometry --shell "$win")"
+win_x=$X win_y=$Y
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+xdotool key --window "$win" alt+Return
+sleep 0.5
+xdotool mousemove --window "$win" 160 120
+sleep 0.5
+shot toggled.png
+xdotool click 3
+wait_demo
+eval "$(xdotool getwindowgeometry --shell "$win" 2>/dev/null || echo WIDTH=640 HEIGHT=480)"
+"$BIN/relief_check" . shot.pcx 80 50 || fail "after Alt+Enter the light is not under the pointer"
+convert toggled.png -crop "640x480+$win_x+$win_y" +repage toggled_window.png
+convert shot.pcx -filter box -resize '640x480!' expected.png
+rmse=$({ compare -metric RMSE toggled_window.png expected.png null: 2>&1 || true; } | sed -n 's/.*(\(.*\)).*/\1/p')
+awk -v e="$rmse" 'BEGIN { exit !(e != "" && e < 0.04) }' || fail "after Alt+Enter the window shows something else: RMSE $rmse"
+unset QUORVEL_SNAPSHOT
+
 # A scale larger than the screen opens at the largest that fits, and says so.
 QUORVEL_SCALE=40 start_demo
 eval "$(xdotool getwindowgeometry --shell "$win")"
