@@ -1,0 +1,53 @@
+/* fit.cpp - placing the photo at 4:3 and resizing it in linear light with
+   stb_image_resize (which converts sRGB to linear and back itself). */
+#include "importer/fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "importer/resize.h"
+
+bool parse_fit_mode(const std::string& text, FitMode* mode) {
+    if (text == "crop") *mode = FitMode::crop;
+    else if (text == "pad") *mode = FitMode::pad;
+    else if (text == "stretch") *mode = FitMode::stretch;
+    else return false;
+    return true;
+}
+
+FitPlacement fit_placement(int width, int height, FitMode mode) {
+    FitPlacement p{0, 0, width, height, 0, 0, 320, 200};
+    /* Wider than 4:3 when width / height > 4 / 3. */
+    const bool wider = std::int64_t{width} * 3 > std::int64_t{height} * 4;
+    const bool taller = std::int64_t{width} * 3 < std::int64_t{height} * 4;
+    if (mode == FitMode::crop) {
+        if (wider) {
+            p.source_width = std::max(1, static_cast<int>(std::lround(height * 4.0 / 3.0)));
+            p.source_x = (width - p.source_width) / 2;
+        } else if (taller) {
+            p.source_height = std::max(1, static_cast<int>(std::lround(width * 3.0 / 4.0)));
+            p.source_y = (height - p.source_height) / 2;
+        }
+    } else if (mode == FitMode::pad) {
+        /* On screen a 4:3 photo spans 320 x 200, so a photo of shape w / h
+           spans 200 rows times (4 / 3) / (w / h) when wider. */
+        if (wider) {
+            p.target_height = std::max(1, static_cast<int>(std::lround(200.0 * 4.0 * height / (3.0 * width))));
+            p.target_y = (200 - p.target_height) / 2;
+        } else if (taller) {
+            p.target_width = std::max(1, static_cast<int>(std::lround(320.0 * 3.0 * width / (4.0 * height))));
+            p.target_x = (320 - p.target_width) / 2;
+        }
+    }
+    return p;
+}
+
+void fit_photo(const Photo& photo, FitMode mode, std::uint8_t* rgb_out) {
+    std::memset(rgb_out, 0, 320 * 200 * 3);
+    FitPlacement p = fit_placement(photo.width, photo.height, mode);
+    const std::uint8_t* from = photo.rgb.data() + (std::size_t(p.source_y) * photo.width + p.source_x) * 3;
+    std::uint8_t* to = rgb_out + (std::size_t(p.target_y) * 320 + p.target_x) * 3;
+    resize_srgb_linear(from, p.source_width, p.source_height, photo.width * 3, to, p.target_width, p.target_height,
+                       320 * 3);
+}

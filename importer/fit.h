@@ -1,0 +1,36 @@
+/* fit.h - the photo fitted to the 320 x 200 screen.
+
+   Mode 0x13 is shown at 4:3, so a 320 x 200 picture has pixels 1.2 times
+   taller than wide.  The photo is first fitted to a 4:3 frame (by cutting
+   its centre out, by adding black bars, or by ignoring its shape), then
+   resized into 320 x 200 in linear light, so that fine detail keeps its
+   brightness instead of darkening as it would averaged in sRGB. */
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "importer/photo.h"
+
+enum class FitMode { crop, pad, stretch };
+
+/* "crop", "pad", "stretch" to the mode; false for anything else. */
+bool parse_fit_mode(const std::string& text, FitMode* mode);
+
+/* The part of the photo used and where it lands, in whole pixels. */
+struct FitPlacement {
+    int source_x, source_y, source_width, source_height;   /* in the photo */
+    int target_x, target_y, target_width, target_height;   /* in 320 x 200 */
+};
+
+/* Where a width x height photo goes for `mode` (width, height >= 1):
+   crop takes the centred 4:3 part of the photo and fills the screen; pad
+   takes the whole photo into the centred part of the screen that keeps its
+   shape at 4:3 (at least one pixel each way); stretch takes all of it onto
+   all of the screen. */
+FitPlacement fit_placement(int width, int height, FitMode mode);
+
+/* Writes 320 * 200 * 3 bytes of 8-bit sRGB into `rgb_out`: the photo's
+   placed part resized into the target rectangle in linear light, black
+   around it.  Reads only `photo`; assumes it is non-empty. */
+void fit_photo(const Photo& photo, FitMode mode, std::uint8_t* rgb_out);

@@ -1,0 +1,107 @@
+/* import.cpp - the steps of an import, and the folder written at the end. */
+#include "importer/import.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "importer/photo_palette.h"
+#include "importer/remap.h"
+#include "platform/durable_file.h"
+#include "platform/pc.h"
+#include "platform/pcx_encode.h"
+#include "toolkit/colour_match_internal.h"
+
+namespace {
+
+void step(ImportProgress progress, const char* name) {
+    if (progress) progress(name);
+}
+
+/* The grey palette a height picture is shown with in other viewers. */
+void grey_palette(Palette palette) {
+    for (int i = 0; i < 256; ++i) palette[i][0] = palette[i][1] = palette[i][2] = static_cast<std::uint8_t>(i >> 2);
+}
+
+}  // namespace
+
+void shade_table_for_picture(const std::vector<std::uint8_t>& colour_file, std::uint8_t* shade) {
+    /* The loader starts from an all-black palette and fills entries 0..254. */
+    std::vector<std::uint8_t> pixels(surface_buffer_size);
+    std::memset(toolkit_state.palette, 0, sizeof toolkit_state.palette);
+    decode_pcx(colour_file.data(), colour_file.size(), pixels.data(), pixels.size(), toolkit_state.palette);
+    std::vector<std::uint8_t> toward_white(table_buffer_size), toward_black(table_buffer_size);
+    make_blend_table(63.0f, 63.0f, 63.0f, toward_white.data(), toolkit_state.palette);
+    make_blend_table(0.0f, 0.0f, 0.0f, toward_black.data(), toolkit_state.palette);
+    interleave_shades(toward_white.data(), toward_black.data(), shade);
+}
+
+void import_photo(const Photo& photo, const Photo* height_photo, const ImportSettings& settings,
+                  ImportResult* result, ImportProgress progress) {
+    step(progress, "fitting the picture");
+    result->fitted.assign(320 * 200 * 3, 0);
+    fit_photo(photo, settings.fit, result->fitted.data());
+    result->height.assign(64000, 0);
+    if (height_photo) {
+        std::vector<std::uint8_t> fitted_height(320 * 200 * 3);
+        fit_photo(*height_photo, settings.fit, fitted_height.data());
+        make_height_picture(fitted_height.data(), settings.relief, settings.smoothing, result->height.data());
+    } else {
+        make_height_picture(result->fitted.data(), settings.relief, settings.smoothing, result->height.data());
+    }
+
+    step(progress, "building the palette");
+    build_photo_palette(result->fitted.data(), result->height.data(), settings.threads, result->palette);
+    result->colour.assign(64000, 0);
+    map_to_palette(result->fitted.data(), result->palette, settings.dither, result->colour.data());
+    result->colour_file = encode_pcx_picture(result->colour.data(), 320, 200, result->palette);
+    Palette grey;
+    grey_palette(grey);
+    result->height_file = encode_pcx_picture(result->height.data(), 320, 200, grey);
+
+    step(progress, "building the shade table");
+    colour_match_set_threads(settings.threads);
+    std::vector<std::uint8_t> shade(table_buffer_size);
+    shade_table_for_picture(result->colour_file, shade.data());
+    result->table_file.assign(shade.begin(), shade.begin() + 65535);
+}
+
+bool write_import_folder(const std::string& folder, const ImportResult& result, std::string* error) {
+    std::error_code code;
+    std::filesystem::path where(folder.empty() ? "." : folder);
+    if (!std::filesystem::is_directory(where, code)) {
+        if (std::filesystem::exists(where, code)) {
+            *error = folder + ": exists and is not a folder";
+            return false;
+        }
+        if (!std::filesystem::create_directories(where, code) && code) {
+            *error = folder + ": cannot create the folder: " + code.message();
+            return false;
+        }
+    }
+    struct Output {
+        const char* name;
+        const std::vector<std::uint8_t>* bytes;
+        DurableFile file;
+    } outputs[] = {{"vf2.pcx", &result.colour_file, {}},
+                   {"vf2bw.pcx", &result.height_file, {}},
+                   {"FOG.TBL", &result.table_file, {}}};
+    for (Output& out : outputs) {
+        std::string path = pc_dos_resolve_name((where / out.name).string().c_str());
+        if (!durable_file_create(&out.file, path, error) ||
+            !durable_file_write(&out.file, out.bytes->data(), out.bytes->size(), error)) {
+            *error = path + ": " + *error;
+            for (Output& o : outputs) durable_file_abandon(&o.file);
+            return false;
+        }
+    }
+    for (Output& out : outputs) {
+        std::string path = out.file.final_path;
+        if (!durable_file_commit(&out.file, error)) {
+            *error = path + ": " + *error;
+            for (Output& o : outputs) durable_file_abandon(&o.file);
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,60 @@
+/* import.h - a photo turned into the demo's three files.
+
+   The colour picture "vf2.pcx" (the photo fitted to 320 x 200, in a
+   palette made for lighting), the height picture "vf2bw.pcx" and the shade
+   table "FOG.TBL", built by the toolkit's own table code from the palette
+   exactly as the demo's loader reads it back from "vf2.pcx", so it is the
+   table harnex writes for that picture. */
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "importer/fit.h"
+#include "importer/height_picture.h"
+#include "importer/photo.h"
+#include "toolkit/toolkit.h"
+
+struct ImportSettings {
+    FitMode fit = FitMode::crop;
+    bool dither = false;
+    double relief = default_relief;        /* height = 64 + relief * luma */
+    double smoothing = default_smoothing;  /* Gaussian sigma in pixels */
+    int threads = 0;                       /* 0: every core */
+};
+
+struct ImportResult {
+    std::vector<std::uint8_t> fitted;      /* 320 x 200 8-bit sRGB RGB, the photo as placed */
+    std::vector<std::uint8_t> colour;      /* 64,000 palette indices */
+    std::vector<std::uint8_t> height;      /* 64,000 heights */
+    Palette palette = {};                  /* 6-bit; entries 0 and 255 black */
+    std::vector<std::uint8_t> colour_file; /* "vf2.pcx" */
+    std::vector<std::uint8_t> height_file; /* "vf2bw.pcx" */
+    std::vector<std::uint8_t> table_file;  /* "FOG.TBL", 65,535 bytes */
+};
+
+/* Called with the name of each step as it starts ("fitting", "building
+   the palette", ...), for progress reports; may be null. */
+using ImportProgress = void (*)(const char* step);
+
+/* Makes all three files for `photo`; heights come from `height_photo`
+   (fitted the same way) when it is not null, else from the photo itself.
+   Reads its arguments; sets toolkit_state.palette to the table's palette
+   and uses the display memory as make_blend_table does.  Both photos
+   non-empty. */
+void import_photo(const Photo& photo, const Photo* height_photo, const ImportSettings& settings,
+                  ImportResult* result, ImportProgress progress = nullptr);
+
+/* The shade table harnex builds for the PCX file `colour_file`: its
+   palette as load_pcx reads it (entries 0..254 from the file, 255 black),
+   both blend tables and their interleave.  Writes 65,536 bytes to `shade`;
+   sets toolkit_state.palette. */
+void shade_table_for_picture(const std::vector<std::uint8_t>& colour_file, std::uint8_t* shade);
+
+/* Writes the three files into `folder` (created, with its parents, if
+   missing).  Each replaces any file of the same name, ignoring case as the
+   demo finds it, whole or not at all; all three are complete on disk
+   before the first replaces anything.  False with the reason (naming the
+   file or folder) in *error. */
+bool write_import_folder(const std::string& folder, const ImportResult& result, std::string* error);

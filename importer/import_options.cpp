@@ -1,0 +1,147 @@
+/* import_options.cpp - options and names, every value checked. */
+#include "importer/import_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+bool parse_number(const std::string& text, double low, double high, double* out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < low || v > high) return false;
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+const char* import_usage() {
+    return "usage: quorvel-import [OPTIONS] PHOTO [FOLDER]\n"
+           "\n"
+           "Turns a PNG, JPEG, GIF or WebP photo into what the relief demo reads:\n"
+           "vf2.pcx (the colour picture), vf2bw.pcx (the height picture) and FOG.TBL\n"
+           "(the shade table, the same bytes harnex makes for vf2.pcx).  FOLDER is\n"
+           "the current folder unless given, and is created if needed; files of\n"
+           "those names there are replaced.  Then: cd FOLDER && quorvel\n"
+           "\n"
+           "  --fit crop|pad|stretch  fit the photo to the 4:3 screen by cutting out its\n"
+           "                          centre (default), adding black bars, or ignoring\n"
+           "                          its shape\n"
+           "  --dither                Floyd-Steinberg dithering (better from afar, worse\n"
+           "                          pixel by pixel; off by default)\n"
+           "  --height IMAGE          heights from IMAGE (a greyscale height or depth\n"
+           "                          picture, fitted the same way) instead of the\n"
+           "                          photo's brightness\n"
+           "  --relief A              height = 64 + A x luminance, A from 0 to 4\n"
+           "                          (default 0.5)\n"
+           "  --smooth S              smooth the heights with a Gaussian of S pixels,\n"
+           "                          0 to 50 (default 1.5; 0 for none)\n"
+           "  --threads N             use N threads (default: every core); the files\n"
+           "                          are the same for any N\n"
+           "  --help                  show this text\n"
+           "  --version               show the version\n";
+}
+
+bool parse_import_command(int argc, char** argv, ImportCommand* command, std::string* error) {
+    *command = ImportCommand{};
+    std::vector<std::string> names;
+    bool options_done = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (options_done || arg.size() < 2 || arg[0] != '-' || arg == "-") {
+            names.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_done = true;
+            continue;
+        }
+        std::string name = arg, value;
+        bool inline_value = false;
+        if (std::size_t eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            inline_value = true;
+        }
+        auto take_value = [&]() -> bool {
+            if (inline_value) return true;
+            if (i + 1 >= argc) {
+                *error = name + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        auto no_value = [&]() -> bool {
+            if (inline_value) *error = name + " takes no value";
+            return !inline_value;
+        };
+        if (name == "--help" || name == "-h") {
+            if (!no_value()) return false;
+            command->help = true;
+        } else if (name == "--version") {
+            if (!no_value()) return false;
+            command->version = true;
+        } else if (name == "--dither") {
+            if (!no_value()) return false;
+            command->settings.dither = true;
+        } else if (name == "--fit") {
+            if (!take_value()) return false;
+            if (!parse_fit_mode(value, &command->settings.fit)) {
+                *error = "--fit " + value + ": not a fit mode (crop, pad or stretch)";
+                return false;
+            }
+        } else if (name == "--height") {
+            if (!take_value()) return false;
+            if (value.empty()) {
+                *error = "--height needs the name of a picture";
+                return false;
+            }
+            command->height = value;
+        } else if (name == "--relief") {
+            if (!take_value()) return false;
+            if (!parse_number(value, 0, 4, &command->settings.relief)) {
+                *error = "--relief " + value + ": not a number from 0 to 4";
+                return false;
+            }
+        } else if (name == "--smooth") {
+            if (!take_value()) return false;
+            if (!parse_number(value, 0, 50, &command->settings.smoothing)) {
+                *error = "--smooth " + value + ": not a number from 0 to 50";
+                return false;
+            }
+        } else if (name == "--threads") {
+            if (!take_value()) return false;
+            double n;
+            if (!parse_number(value, 1, 1024, &n) || n != std::floor(n)) {
+                *error = "--threads " + value + ": not a whole number from 1 to 1024";
+                return false;
+            }
+            command->settings.threads = static_cast<int>(n);
+        } else {
+            *error = arg + ": unknown option (see --help)";
+            return false;
+        }
+    }
+    if (command->help || command->version) return true;
+    if (names.empty()) {
+        *error = "no photo named (see --help)";
+        return false;
+    }
+    if (names.size() > 2) {
+        *error = names[2] + ": one photo and one folder at most (see --help)";
+        return false;
+    }
+    command->photo = names[0];
+    if (names.size() == 2) command->folder = names[1];
+    if (command->folder.empty()) {
+        *error = "the folder name is empty";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,199 @@
+/* kmeans.cpp - seeding, Lloyd steps and their bounds. */
+#include "importer/kmeans.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "importer/parallel.h"
+
+namespace {
+
+constexpr int chunk_points = 2048;
+thread_local int last_steps = 0;
+
+/* splitmix64: a small generator whose sequence is fixed by its seed. */
+struct Random {
+    std::uint64_t state;
+    double next_unit() {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return static_cast<double>(z >> 11) * 0x1.0p-53;
+    }
+};
+
+struct CentreSet {
+    std::vector<float> red, green, blue;
+};
+
+float squared(const WeightedPoints& p, std::size_t i, float r, float g, float b) {
+    float dr = p.red[i] - r, dg = p.green[i] - g, db = p.blue[i] - b;
+    return dr * dr + dg * dg + db * db;
+}
+
+/* Nearest and second-nearest centre distances (not squared), lowest index
+   on ties. */
+void nearest_two(const WeightedPoints& p, std::size_t i, const CentreSet& c, int k, int* best, float* first,
+                 float* second) {
+    float d1 = 3.0e38f, d2 = 3.0e38f;
+    int b1 = 0;
+    const float r = p.red[i], g = p.green[i], bl = p.blue[i];
+    for (int j = 0; j < k; ++j) {
+        float dr = c.red[j] - r, dg = c.green[j] - g, db = c.blue[j] - bl;
+        float d = dr * dr + dg * dg + db * db;
+        if (d < d1) {
+            d2 = d1;
+            d1 = d;
+            b1 = j;
+        } else if (d < d2) {
+            d2 = d;
+        }
+    }
+    *best = b1;
+    *first = std::sqrt(d1);
+    *second = std::sqrt(d2);
+}
+
+/* k-means++ on one thread: it is a small part of the time, and one
+   thread keeps the draw order plain. */
+void seed(const WeightedPoints& p, int k, Centre fixed, CentreSet* c) {
+    const std::size_t n = p.weight.size();
+    c->red.assign(k, fixed.red);
+    c->green.assign(k, fixed.green);
+    c->blue.assign(k, fixed.blue);
+    std::vector<double> reach(n);
+    for (std::size_t i = 0; i < n; ++i) reach[i] = p.weight[i] * squared(p, i, fixed.red, fixed.green, fixed.blue);
+    Random random{0x51A7ED5EEDull};
+    for (int j = 1; j < k; ++j) {
+        double total = 0;
+        for (double r : reach) total += r;
+        if (!(total > 0)) break;   /* every point sits on a centre already */
+        double target = random.next_unit() * total, running = 0;
+        std::size_t pick = n - 1;
+        for (std::size_t i = 0; i < n; ++i) {
+            running += reach[i];
+            if (running > target && reach[i] > 0) {
+                pick = i;
+                break;
+            }
+        }
+        while (reach[pick] <= 0) --pick;   /* rounding at the very end of the sum */
+        c->red[j] = p.red[pick], c->green[j] = p.green[pick], c->blue[j] = p.blue[pick];
+        for (std::size_t i = 0; i < n; ++i)
+            reach[i] = std::min(reach[i], p.weight[i] * squared(p, i, c->red[j], c->green[j], c->blue[j]));
+    }
+}
+
+}  // namespace
+
+int kmeans_last_steps() { return last_steps; }
+
+std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed, int threads, int max_steps) {
+    const std::size_t n = p.weight.size();
+    const int chunks = static_cast<int>((n + chunk_points - 1) / chunk_points);
+    CentreSet c;
+    seed(p, k, fixed, &c);
+
+    std::vector<int> owner(n, -1);
+    std::vector<float> upper(n, 0.0f), lower(n, 0.0f);
+    std::vector<float> moved(k, 0.0f);
+    /* Per chunk: weight and weighted sums per centre, how many points changed
+       centre, and the point farthest from its centre (to refill an empty one). */
+    std::vector<double> sums(static_cast<std::size_t>(chunks) * k * 4);
+    std::vector<int> changed(chunks);
+    std::vector<double> far_value(chunks);
+    std::vector<std::size_t> far_point(chunks);
+
+    int steps = 0;
+    for (bool first = true;; first = false) {
+        float most_moved = 0, next_most = 0;
+        int most_moved_centre = -1;
+        for (int j = 0; j < k; ++j) {
+            if (moved[j] > most_moved) {
+                next_most = most_moved;
+                most_moved = moved[j];
+                most_moved_centre = j;
+            } else if (moved[j] > next_most) {
+                next_most = moved[j];
+            }
+        }
+        run_chunks(chunks, threads, [&](int chunk) {
+            std::size_t begin = std::size_t(chunk) * chunk_points, end = std::min(n, begin + chunk_points);
+            double* s = &sums[std::size_t(chunk) * k * 4];
+            std::fill(s, s + std::size_t(k) * 4, 0.0);
+            int changes = 0;
+            double far = -1;
+            std::size_t far_at = begin;
+            for (std::size_t i = begin; i < end; ++i) {
+                int a = owner[i];
+                if (!first) {
+                    upper[i] += moved[a];
+                    lower[i] -= a == most_moved_centre ? next_most : most_moved;
+                }
+                if (first || upper[i] >= lower[i]) {
+                    float exact = first ? 0.0f : std::sqrt(squared(p, i, c.red[a], c.green[a], c.blue[a]));
+                    if (!first) upper[i] = exact;
+                    if (first || exact >= lower[i]) {
+                        int best;
+                        nearest_two(p, i, c, k, &best, &upper[i], &lower[i]);
+                        if (best != a) ++changes;
+                        owner[i] = a = best;
+                    }
+                }
+                double w = p.weight[i];
+                double* t = s + std::size_t(a) * 4;
+                t[0] += w;
+                t[1] += w * p.red[i];
+                t[2] += w * p.green[i];
+                t[3] += w * p.blue[i];
+                double reach = w * double(upper[i]) * upper[i];
+                if (reach > far) far = reach, far_at = i;
+            }
+            changed[chunk] = changes;
+            far_value[chunk] = far;
+            far_point[chunk] = far_at;
+        });
+        int changes = 0;
+        for (int v : changed) changes += v;
+        if (changes == 0 || steps >= max_steps) break;
+        ++steps;
+        /* New centres from the chunks' sums, in chunk order. */
+        int far_chunk = 0;
+        for (int ch = 1; ch < chunks; ++ch)
+            if (far_value[ch] > far_value[far_chunk]) far_chunk = ch;
+        bool refilled = false;
+        for (int j = 1; j < k; ++j) {
+            double w = 0, r = 0, g = 0, b = 0;
+            for (int ch = 0; ch < chunks; ++ch) {
+                const double* t = &sums[(std::size_t(ch) * k + j) * 4];
+                w += t[0], r += t[1], g += t[2], b += t[3];
+            }
+            float nr = c.red[j], ng = c.green[j], nb = c.blue[j];
+            if (w > 0) {
+                nr = static_cast<float>(r / w), ng = static_cast<float>(g / w), nb = static_cast<float>(b / w);
+            } else if (!refilled && far_value[far_chunk] > 0) {
+                /* An empty centre takes over the worst-served point; one per step,
+                   so two empty centres never land on the same point. */
+                std::size_t i = far_point[far_chunk];
+                nr = p.red[i], ng = p.green[i], nb = p.blue[i];
+                refilled = true;
+            }
+            float dr = nr - c.red[j], dg = ng - c.green[j], db = nb - c.blue[j];
+            moved[j] = std::sqrt(dr * dr + dg * dg + db * db);
+            /* Rounding in the bounds must only ever loosen them. */
+            if (moved[j] > 0) moved[j] = moved[j] * 1.0001f + 1e-5f;
+            c.red[j] = nr, c.green[j] = ng, c.blue[j] = nb;
+        }
+    }
+    last_steps = steps;
+
+    std::vector<Centre> out(k);
+    for (int j = 0; j < k; ++j) out[j] = {c.red[j], c.green[j], c.blue[j]};
+    /* Centres no point chose carry no colour of the picture. */
+    std::vector<bool> used(k, false);
+    for (std::size_t i = 0; i < n; ++i) used[owner[i]] = true;
+    for (int j = 1; j < k; ++j)
+        if (!used[j]) out[j] = fixed;
+    return out;
+}

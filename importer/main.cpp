@@ -1,0 +1,86 @@
+/* main.cpp - quorvel-import PHOTO [FOLDER]: a photo made ready for the demo.
+
+   Everything is read, checked and computed before anything is written, so a
+   bad photo or height picture leaves the folder as it was.  Imports that
+   take longer than a moment say what they are doing on one line of
+   standard error. */
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "importer/import.h"
+#include "importer/import_options.h"
+
+#ifndef QUORVEL_IMPORT_VERSION
+#define QUORVEL_IMPORT_VERSION "unknown"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point started;
+std::string photo_name;
+bool line_shown = false;
+const bool on_terminal = isatty(STDERR_FILENO) == 1;
+
+double seconds() { return std::chrono::duration<double>(Clock::now() - started).count(); }
+
+/* On a terminal the line is rewritten at each step once the import has
+   taken a moment; elsewhere only the closing line is written. */
+void show_step(const char* step) {
+    if (!on_terminal || seconds() < 0.3) return;
+    std::fprintf(stderr, "\rquorvel-import: %s: %s...\033[K", photo_name.c_str(), step);
+    line_shown = true;
+}
+
+bool load(const std::string& path, Photo* photo) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!read_photo_file(path, &bytes, &error) || !decode_photo(bytes.data(), bytes.size(), photo, &error)) {
+        if (line_shown) std::fputc('\n', stderr);
+        std::fprintf(stderr, "quorvel-import: %s: %s; nothing written\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    started = Clock::now();
+    ImportCommand command;
+    std::string error;
+    if (!parse_import_command(argc, argv, &command, &error)) {
+        std::fprintf(stderr, "quorvel-import: %s\n", error.c_str());
+        return 2;
+    }
+    if (command.help) {
+        std::fputs(import_usage(), stdout);
+        return 0;
+    }
+    if (command.version) {
+        std::printf("quorvel-import %s\n", QUORVEL_IMPORT_VERSION);
+        return 0;
+    }
+    photo_name = command.photo;
+    show_step("reading");
+    Photo photo, height;
+    if (!load(command.photo, &photo)) return 1;
+    if (!command.height.empty() && !load(command.height, &height)) return 1;
+
+    ImportResult result;
+    import_photo(photo, command.height.empty() ? nullptr : &height, command.settings, &result, show_step);
+    show_step("writing");
+    if (!write_import_folder(command.folder, result, &error)) {
+        if (line_shown) std::fputc('\n', stderr);
+        std::fprintf(stderr, "quorvel-import: %s\n", error.c_str());
+        return 1;
+    }
+    if (line_shown || seconds() >= 0.5)
+        std::fprintf(stderr, "%squorvel-import: %s (%d x %d) -> %s/: vf2.pcx, vf2bw.pcx, FOG.TBL in %.1f s%s\n",
+                     line_shown ? "\r" : "", command.photo.c_str(), photo.width, photo.height,
+                     command.folder.c_str(), seconds(), line_shown ? "\033[K" : "");
+    return 0;
+}

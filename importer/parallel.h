@@ -1,0 +1,19 @@
+/* parallel.h - work shared out in fixed chunks.
+
+   The work is cut into `chunks` pieces that do not depend on the number of
+   threads; threads take pieces in turn, and every piece writes only its
+   own results.  Callers that combine the pieces' results in piece order
+   therefore get the same bytes on one thread or on sixty. */
+#pragma once
+
+#include <functional>
+
+/* Runs work(0) .. work(chunks - 1), each exactly once, on up to `threads`
+   threads (the calling thread included; 0 means one per core).  Returns
+   when all are done.  `work` must be safe to run concurrently for
+   different chunks. */
+void run_chunks(int chunks, int threads, const std::function<void(int)>& work);
+
+/* The number of threads `threads` stands for: itself when positive, else
+   the cores of this machine (at least 1). */
+int thread_count(int threads);

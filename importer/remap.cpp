@@ -1,0 +1,39 @@
+/* remap.cpp - nearest entries, with or without error diffusion. */
+#include "importer/remap.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr float to_dac = 63.0f / 255.0f;
+
+}  // namespace
+
+void map_to_palette(const std::uint8_t* rgb, const Palette palette, bool dither, std::uint8_t* indices) {
+    if (!dither) {
+        for (int i = 0; i < 64000; ++i)
+            indices[i] = nearest_colour(rgb[3 * i] * to_dac, rgb[3 * i + 1] * to_dac, rgb[3 * i + 2] * to_dac, palette);
+        return;
+    }
+    /* Error carried to this row and the next, one pixel of margin each side. */
+    std::vector<float> here(322 * 3, 0.0f), below(322 * 3, 0.0f);
+    for (int y = 0; y < 200; ++y) {
+        std::fill(below.begin(), below.end(), 0.0f);
+        for (int x = 0; x < 320; ++x) {
+            int i = y * 320 + x;
+            float want[3];
+            for (int c = 0; c < 3; ++c) want[c] = std::clamp(rgb[3 * i + c] * to_dac + here[(x + 1) * 3 + c], 0.0f, 63.0f);
+            std::uint8_t k = nearest_colour(want[0], want[1], want[2], palette);
+            indices[i] = k;
+            for (int c = 0; c < 3; ++c) {
+                float e = want[c] - palette[k][c];
+                here[(x + 2) * 3 + c] += e * (7.0f / 16);
+                below[x * 3 + c] += e * (3.0f / 16);
+                below[(x + 1) * 3 + c] += e * (5.0f / 16);
+                below[(x + 2) * 3 + c] += e * (1.0f / 16);
+            }
+        }
+        std::swap(here, below);
+    }
+}
