@@ -43,11 +43,11 @@ FitPlacement fit_placement(int width, int height, FitMode mode) {
     return p;
 }
 
-void fit_photo(const Photo& photo, FitMode mode, std::uint8_t* rgb_out) {
+void fit_photo(const Photo& photo, FitMode mode, std::uint8_t* rgb_out, int threads) {
     std::memset(rgb_out, 0, 320 * 200 * 3);
     FitPlacement p = fit_placement(photo.width, photo.height, mode);
     const std::uint8_t* from = photo.rgb.data() + (std::size_t(p.source_y) * photo.width + p.source_x) * 3;
     std::uint8_t* to = rgb_out + (std::size_t(p.target_y) * 320 + p.target_x) * 3;
     resize_srgb_linear(from, p.source_width, p.source_height, photo.width * 3, to, p.target_width, p.target_height,
-                       320 * 3);
+                       320 * 3, threads);
 }

@@ -32,5 +32,6 @@ FitPlacement fit_placement(int width, int height, FitMode mode);
 
 /* Writes 320 * 200 * 3 bytes of 8-bit sRGB into `rgb_out`: the photo's
    placed part resized into the target rectangle in linear light, black
-   around it.  Reads only `photo`; assumes it is non-empty. */
-void fit_photo(const Photo& photo, FitMode mode, std::uint8_t* rgb_out);
+   around it.  Reads only `photo`; assumes it is non-empty.  The same bytes
+   for any number of `threads` (0: every core). */
+void fit_photo(const Photo& photo, FitMode mode, std::uint8_t* rgb_out, int threads = 0);

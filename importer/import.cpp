@@ -40,11 +40,11 @@ void import_photo(const Photo& photo, const Photo* height_photo, const ImportSet
                   ImportResult* result, ImportProgress progress) {
     step(progress, "fitting the picture");
     result->fitted.assign(320 * 200 * 3, 0);
-    fit_photo(photo, settings.fit, result->fitted.data());
+    fit_photo(photo, settings.fit, result->fitted.data(), settings.threads);
     result->height.assign(64000, 0);
     if (height_photo) {
         std::vector<std::uint8_t> fitted_height(320 * 200 * 3);
-        fit_photo(*height_photo, settings.fit, fitted_height.data());
+        fit_photo(*height_photo, settings.fit, fitted_height.data(), settings.threads);
         make_height_picture(fitted_height.data(), settings.relief, settings.smoothing, result->height.data());
     } else {
         make_height_picture(result->fitted.data(), settings.relief, settings.smoothing, result->height.data());

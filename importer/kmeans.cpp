@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "importer/parallel.h"
 
 namespace {
 
 constexpr int chunk_points = 2048;
+constexpr float settled = 0.02f;
 thread_local int last_steps = 0;
 
 /* splitmix64: a small generator whose sequence is fixed by its seed. */
@@ -32,24 +34,42 @@ float squared(const WeightedPoints& p, std::size_t i, float r, float g, float b)
     return dr * dr + dg * dg + db * db;
 }
 
+/* Four floats at once, in the compiler's vector extension: SSE2 on x86,
+   SIMD128 in the browser, plain code elsewhere. */
+typedef float Lanes __attribute__((vector_size(16)));
+
+inline Lanes lanes_min(Lanes a, Lanes b) { return a < b ? a : b; }
+
 /* Nearest and second-nearest centre distances (not squared), lowest index
-   on ties. */
-void nearest_two(const WeightedPoints& p, std::size_t i, const CentreSet& c, int k, int* best, float* first,
+   on ties.  All 256 slots are measured (unused ones lie far away). */
+void nearest_two(const WeightedPoints& p, std::size_t i, const CentreSet& c, int* best, float* first,
                  float* second) {
-    float d1 = 3.0e38f, d2 = 3.0e38f;
-    int b1 = 0;
+    alignas(32) float d[256];
     const float r = p.red[i], g = p.green[i], bl = p.blue[i];
-    for (int j = 0; j < k; ++j) {
-        float dr = c.red[j] - r, dg = c.green[j] - g, db = c.blue[j] - bl;
-        float d = dr * dr + dg * dg + db * db;
-        if (d < d1) {
-            d2 = d1;
-            d1 = d;
-            b1 = j;
-        } else if (d < d2) {
-            d2 = d;
-        }
+    Lanes smallest = {3.0e38f, 3.0e38f, 3.0e38f, 3.0e38f};
+    for (int j = 0; j < 256; j += 4) {
+        Lanes cr, cg, cb;
+        std::memcpy(&cr, &c.red[j], sizeof cr);
+        std::memcpy(&cg, &c.green[j], sizeof cg);
+        std::memcpy(&cb, &c.blue[j], sizeof cb);
+        Lanes dr = cr - r, dg = cg - g, db = cb - bl;
+        Lanes dist = dr * dr + dg * dg + db * db;
+        std::memcpy(&d[j], &dist, sizeof dist);
+        smallest = lanes_min(smallest, dist);
     }
+    float d1 = smallest[0];
+    for (int n = 1; n < 4; ++n) d1 = std::min(d1, smallest[n]);
+    int b1 = 0;
+    while (d[b1] != d1) ++b1;
+    d[b1] = 3.0e38f;
+    Lanes rest = Lanes{3.0e38f, 3.0e38f, 3.0e38f, 3.0e38f};
+    for (int j = 0; j < 256; j += 4) {
+        Lanes dist;
+        std::memcpy(&dist, &d[j], sizeof dist);
+        rest = lanes_min(rest, dist);
+    }
+    float d2 = rest[0];
+    for (int n = 1; n < 4; ++n) d2 = std::min(d2, rest[n]);
     *best = b1;
     *first = std::sqrt(d1);
     *second = std::sqrt(d2);
@@ -94,6 +114,8 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed
     const int chunks = static_cast<int>((n + chunk_points - 1) / chunk_points);
     CentreSet c;
     seed(p, k, fixed, &c);
+    /* Slots past k lie too far for any point to choose. */
+    c.red.resize(256, 1.0e6f), c.green.resize(256, 1.0e6f), c.blue.resize(256, 1.0e6f);
 
     std::vector<int> owner(n, -1);
     std::vector<float> upper(n, 0.0f), lower(n, 0.0f);
@@ -136,7 +158,7 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed
                     if (!first) upper[i] = exact;
                     if (first || exact >= lower[i]) {
                         int best;
-                        nearest_two(p, i, c, k, &best, &upper[i], &lower[i]);
+                        nearest_two(p, i, c, &best, &upper[i], &lower[i]);
                         if (best != a) ++changes;
                         owner[i] = a = best;
                     }
@@ -156,7 +178,9 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed
         });
         int changes = 0;
         for (int v : changed) changes += v;
-        if (changes == 0 || steps >= max_steps) break;
+        /* Settled: no point changed, or no centre moved more than a small
+           fraction of a DAC step (about 4 of these units). */
+        if (changes == 0 || steps >= max_steps || (!first && most_moved < settled)) break;
         ++steps;
         /* New centres from the chunks' sums, in chunk order. */
         int far_chunk = 0;

@@ -15,31 +15,49 @@ WeightedPoints gather_shade_samples(const std::uint8_t* rgb, int pixels, const s
                                     double photo_weight) {
     std::uint64_t total = 0;
     for (int l = 0; l < 256; ++l) total += level_counts[l];
-    int levels[257];
-    std::uint64_t weights[257];
-    int used = 0;
-    for (int l = 0; l < 256; ++l) {
-        std::uint64_t w = total ? static_cast<std::uint64_t>(std::llround(level_counts[l] * unit / total)) : 0;
-        if (w > 0) levels[used] = l, weights[used++] = w;
-    }
-    /* The pixel itself is its shade at level 127. */
-    std::uint64_t own = static_cast<std::uint64_t>(std::llround(photo_weight * unit));
-    if (own > 0) levels[used] = 127, weights[used++] = own;
+    std::uint64_t weight[256];
+    for (int l = 0; l < 256; ++l)
+        weight[l] = total ? static_cast<std::uint64_t>(std::llround(level_counts[l] * unit / total)) : 0;
+
+    /* Neighbouring levels go in groups of up to four within one half: their
+       samples lie within about one cell of each other, so a group's samples
+       all go to the cell of their mean, while the sums stay exactly those of
+       the separate samples.  For each group and 8-bit value: the cell
+       coordinate and the weighted sum, looked up per pixel. */
+    struct Group {
+        std::uint64_t weight;
+        std::uint8_t cell[256];
+        std::uint64_t sum[256];
+    };
+    std::vector<Group> groups;
+    auto add_group = [&](int first, int last, std::uint64_t extra_weight_at_127) {
+        Group g{};
+        for (int l = first; l <= last; ++l) g.weight += weight[l];
+        g.weight += extra_weight_at_127;
+        if (g.weight == 0) return;
+        for (int o = 0; o < 256; ++o) {
+            std::uint64_t sum = extra_weight_at_127 * std::uint64_t(shade_value_128ths(o, 127));
+            for (int l = first; l <= last; ++l) sum += weight[l] * std::uint64_t(shade_value_128ths(o, l));
+            g.sum[o] = sum;
+            /* 128ths of an 8-bit value: 512 of them make one cell. */
+            g.cell[o] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(sum / g.weight) >> 9);
+        }
+        groups.push_back(g);
+    };
+    for (int first = 0; first < 256; first += 4) add_group(first, first + 3, 0);
+    /* The pixel itself is its shade at level 127, a group of its own. */
+    add_group(0, -1, static_cast<std::uint64_t>(std::llround(photo_weight * unit)));
 
     constexpr int cells = 64 * 64 * 64;
     std::vector<std::uint64_t> cell_weight(cells, 0), cell_sum(std::size_t{cells} * 3, 0);
     for (int i = 0; i < pixels; ++i) {
         int r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
-        for (int n = 0; n < used; ++n) {
-            int sr = shade_value_128ths(r, levels[n]), sg = shade_value_128ths(g, levels[n]),
-                sb = shade_value_128ths(b, levels[n]);
-            /* 128ths of an 8-bit value: 512 of them make one cell. */
-            int cell = (sr >> 9) << 12 | (sg >> 9) << 6 | (sb >> 9);
-            std::uint64_t w = weights[n];
-            cell_weight[cell] += w;
-            cell_sum[3 * cell] += w * sr;
-            cell_sum[3 * cell + 1] += w * sg;
-            cell_sum[3 * cell + 2] += w * sb;
+        for (const Group& group : groups) {
+            int cell = group.cell[r] << 12 | group.cell[g] << 6 | group.cell[b];
+            cell_weight[cell] += group.weight;
+            cell_sum[3 * cell] += group.sum[r];
+            cell_sum[3 * cell + 1] += group.sum[g];
+            cell_sum[3 * cell + 2] += group.sum[b];
         }
     }
     WeightedPoints points;
