@@ -1,0 +1,85 @@
+/* make_test_photo.cpp - writes a synthetic photo for the importer's tests.
+
+   usage: make_test_photo FORMAT OUT [WIDTH HEIGHT [ORIENTATION]]
+   FORMAT is png, jpeg, gif or webp; the default size is 480 x 300.  The
+   picture has what a photo has and a flat test card has not: smooth
+   shading, soft round shapes lit from one side, fine texture, highlights
+   and deep shadows.  A JPEG gets an EXIF orientation tag when ORIENTATION
+   (1..8) is given. */
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/tools/photo_encoders.h"
+
+namespace {
+
+std::vector<std::uint8_t> synthetic_photo(int w, int h) {
+    std::vector<std::uint8_t> rgb(std::size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double u = (x + 0.5) / w, v = (y + 0.5) / h;
+            /* Sky to ground, warm to cool. */
+            double r = 40 + 150 * u, g = 70 + 120 * (1 - v), b = 180 - 120 * v;
+            /* Three lit balls. */
+            const double balls[3][5] = {{0.3, 0.55, 0.18, 1.0, 0.3}, {0.65, 0.4, 0.14, 0.2, 0.8}, {0.8, 0.75, 0.1, 0.9, 0.9}};
+            for (const auto& ball : balls) {
+                double dx = (u - ball[0]) * w / h, dy = v - ball[1], d = std::sqrt(dx * dx + dy * dy) / ball[2];
+                if (d < 1) {
+                    double light = 0.25 + 0.75 * std::max(0.0, 1 - std::hypot(dx / ball[2] + 0.4, dy / ball[2] + 0.4));
+                    r = 255 * ball[3] * light + (light > 0.9 ? 80 : 0);
+                    g = 255 * ball[4] * light + (light > 0.9 ? 80 : 0);
+                    b = 255 * 0.5 * light + (light > 0.9 ? 80 : 0);
+                }
+            }
+            /* Fine texture. */
+            double grain = 12 * std::sin(x * 1.7 + std::sin(y * 0.9) * 3) * std::cos(y * 1.3);
+            std::uint8_t* p = &rgb[(std::size_t(y) * w + x) * 3];
+            p[0] = static_cast<std::uint8_t>(std::clamp(r + grain, 0.0, 255.0));
+            p[1] = static_cast<std::uint8_t>(std::clamp(g + grain, 0.0, 255.0));
+            p[2] = static_cast<std::uint8_t>(std::clamp(b + grain, 0.0, 255.0));
+        }
+    return rgb;
+}
+
+/* At most 256 colours for GIF: each component kept to 6 levels. */
+void posterise(std::vector<std::uint8_t>* rgb) {
+    for (std::uint8_t& v : *rgb) v = static_cast<std::uint8_t>((v * 5 + 127) / 255 * 51);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 && argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: make_test_photo png|jpeg|gif|webp OUT [WIDTH HEIGHT [ORIENTATION]]\n");
+        return 2;
+    }
+    std::string format = argv[1];
+    int w = argc >= 5 ? std::atoi(argv[3]) : 480, h = argc >= 5 ? std::atoi(argv[4]) : 300;
+    int orientation = argc == 6 ? std::atoi(argv[5]) : 0;
+    if (w < 1 || h < 1 || w > 20000 || h > 20000) {
+        std::fprintf(stderr, "make_test_photo: bad size %s x %s\n", argv[3], argv[4]);
+        return 2;
+    }
+    std::vector<std::uint8_t> rgb = synthetic_photo(w, h);
+    photo_encoders::Bytes file;
+    if (format == "png") file = photo_encoders::png(rgb.data(), w, h, 3);
+    else if (format == "jpeg")
+        file = photo_encoders::jpeg(rgb.data(), w, h, 92,
+                                    orientation ? photo_encoders::exif_orientation_block(orientation, false)
+                                                : photo_encoders::Bytes{});
+    else if (format == "gif") posterise(&rgb), file = photo_encoders::gif(rgb.data(), w, h);
+    else if (format == "webp") file = photo_encoders::webp(rgb.data(), w, h, 3);
+    else {
+        std::fprintf(stderr, "make_test_photo: %s: not png, jpeg, gif or webp\n", argv[1]);
+        return 2;
+    }
+    std::FILE* f = file.empty() ? nullptr : std::fopen(argv[2], "wb");
+    if (!f || std::fwrite(file.data(), 1, file.size(), f) != file.size() || std::fclose(f) != 0) {
+        std::fprintf(stderr, "make_test_photo: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}

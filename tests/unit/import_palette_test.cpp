@@ -1,0 +1,227 @@
+/* The importer's palette: the shown levels it is weighted by, the shade
+   samples, k-means, the loader's constraints, and that a whole import
+   gives the same files on any number of threads. */
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "importer/import.h"
+#include "importer/kmeans.h"
+#include "importer/light_levels.h"
+#include "importer/photo_palette.h"
+#include "importer/remap.h"
+#include "importer/shade_samples.h"
+#include "platform/pcx_encode.h"
+#include "test_support.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+/* A photo-like 320 x 200 picture: smooth two-way gradients, a lit ball. */
+std::vector<std::uint8_t> test_picture() {
+    std::vector<std::uint8_t> rgb(320 * 200 * 3);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            std::uint8_t* p = &rgb[(y * 320 + x) * 3];
+            double dx = (x - 200) / 60.0, dy = (y - 90) / 60.0;
+            if (dx * dx + dy * dy < 1) {
+                double light = 0.3 + 0.7 * std::max(0.0, 1 - std::hypot(dx + 0.4, dy + 0.4));
+                p[0] = static_cast<std::uint8_t>(240 * light), p[1] = static_cast<std::uint8_t>(60 * light);
+                p[2] = static_cast<std::uint8_t>(90 * light);
+            } else {
+                p[0] = static_cast<std::uint8_t>(30 + x / 2), p[1] = static_cast<std::uint8_t>(60 + y / 2);
+                p[2] = static_cast<std::uint8_t>(150 - y / 3);
+            }
+        }
+    return rgb;
+}
+
+TEST(ImportPalette, NearestDacValuesRoundTrip) {
+    for (int v = 0; v < 64; ++v) EXPECT_EQ(nearest_dac_value(static_cast<float>((v << 2) | (v >> 4))), v);
+    EXPECT_EQ(nearest_dac_value(-20.0f), 0);
+    EXPECT_EQ(nearest_dac_value(300.0f), 63);
+    for (int x = 1; x < 256; ++x) EXPECT_GE(nearest_dac_value(x), nearest_dac_value(x - 1.0f));
+}
+
+TEST(ImportPalette, ShownLevelsOfAFlatPicture) {
+    std::vector<std::uint8_t> flat(64000, 100);
+    std::uint64_t one[256], many[256];
+    count_shown_levels(flat.data(), 1, one);
+    count_shown_levels(flat.data(), 5, many);
+    EXPECT_TRUE(std::equal(one, one + 256, many));
+    std::uint64_t total = 0;
+    for (std::uint64_t c : one) total += c;
+    EXPECT_EQ(total, 400u * 197 * 320) << "every drawn pixel for each of the 400 lights";
+    EXPECT_EQ(one[255], 400u) << "full light only right under each light";
+    EXPECT_GT(one[0], total / 4) << "most of the screen lies beyond the light's reach";
+}
+
+TEST(ImportPalette, ShadeSamplesAreExactWeightedShades) {
+    std::vector<std::uint8_t> rgb(3000);
+    for (int i = 0; i < 1000; ++i) rgb[3 * i] = 200, rgb[3 * i + 1] = 100, rgb[3 * i + 2] = 50;
+    std::uint64_t counts[256] = {};
+    counts[63] = 7;   /* level 63: 64/128 of the colour */
+    WeightedPoints points = gather_shade_samples(rgb.data(), 1000, counts, 0.5);
+    double w = 0, r = 0, g = 0, b = 0;
+    for (std::size_t i = 0; i < points.weight.size(); ++i) {
+        w += points.weight[i];
+        r += points.weight[i] * points.red[i], g += points.weight[i] * points.green[i], b += points.weight[i] * points.blue[i];
+    }
+    EXPECT_DOUBLE_EQ(w, 1500.0);
+    EXPECT_NEAR(r / w, (2 * 100.0 + 200) / 3, 1e-4);
+    EXPECT_NEAR(g / w, (2 * 50.0 + 100) / 3, 1e-4);
+    EXPECT_NEAR(b / w, (2 * 25.0 + 50) / 3, 1e-4);
+    EXPECT_EQ(points.weight.size(), 2u) << "the shade and the colour itself";
+}
+
+TEST(ImportPalette, KmeansFindsFewColoursExactly) {
+    WeightedPoints points;
+    const float colours[3][3] = {{250, 10, 10}, {10, 250, 10}, {128, 128, 250}};
+    for (int n = 0; n < 30; ++n) {
+        const float* c = colours[n % 3];
+        points.red.push_back(c[0]), points.green.push_back(c[1]), points.blue.push_back(c[2]);
+        points.weight.push_back(1.0 + n);
+    }
+    std::vector<Centre> centres = weighted_kmeans(points, 6, Centre{0, 0, 0}, 3);
+    ASSERT_EQ(centres.size(), 6u);
+    EXPECT_EQ(centres[0].red + centres[0].green + centres[0].blue, 0.0f) << "the fixed centre stays";
+    int found = 0, fixed = 0;
+    for (const Centre& c : centres) {
+        for (const auto& want : colours) found += c.red == want[0] && c.green == want[1] && c.blue == want[2];
+        fixed += c.red == 0 && c.green == 0 && c.blue == 0;
+    }
+    EXPECT_EQ(found, 3);
+    EXPECT_EQ(fixed, 3) << "centres with no points of their own end at the fixed one";
+}
+
+/* Mean squared RGB error (8-bit units) of the lit picture against the
+   ideal shades, levels weighted as the demo shows them. */
+double lit_error(const std::vector<std::uint8_t>& rgb, const std::vector<std::uint8_t>& indices,
+                 const Palette palette, const std::uint64_t counts[256]) {
+    ImportResult r;
+    r.colour_file = encode_pcx_picture(indices.data(), 320, 200, palette);
+    std::vector<std::uint8_t> shade(65536);
+    shade_table_for_picture(r.colour_file, shade.data());
+    double sum = 0, weight = 0;
+    for (int i = 0; i < 64000; i += 3)
+        for (int l = 0; l < 256; l += 5) {
+            if (!counts[l]) continue;
+            int k = shade[indices[i] * 256 + l];
+            for (int c = 0; c < 3; ++c) {
+                double ideal = shade_value_128ths(rgb[3 * i + c], l) / 128.0;
+                double shown = (palette[k][c] << 2) | (palette[k][c] >> 4);
+                sum += counts[l] * (ideal - shown) * (ideal - shown);
+            }
+            weight += counts[l];
+        }
+    return sum / weight;
+}
+
+/* The point of the palette: lit, it is nearer the ideal shades than a
+   palette of the same k-means over the photo's colours alone. */
+TEST(ImportPalette, LightingAwarePaletteBeatsAPhotoOnlyOneUnderTheLight) {
+    reset_pc();
+    std::vector<std::uint8_t> rgb = test_picture(), height(64000), indices(64000), plain_indices(64000);
+    make_height_picture(rgb.data(), default_relief, default_smoothing, height.data());
+    std::uint64_t counts[256];
+    count_shown_levels(height.data(), 0, counts);
+
+    Palette lit = {}, plain = {};
+    build_photo_palette(rgb.data(), height.data(), 0, lit);
+    std::uint64_t photo_only[256] = {};
+    std::vector<Centre> centres =
+        weighted_kmeans(gather_shade_samples(rgb.data(), 64000, photo_only, 1.0), 255, Centre{0, 0, 0}, 0);
+    palette_from_centres(centres, plain);
+    map_to_palette(rgb.data(), lit, false, indices.data());
+    map_to_palette(rgb.data(), plain, false, plain_indices.data());
+    double ours = lit_error(rgb, indices, lit, counts), theirs = lit_error(rgb, plain_indices, plain, counts);
+    EXPECT_LT(ours, theirs * 0.9) << "lighting-aware " << ours << ", photo only " << theirs;
+}
+
+TEST(ImportPalette, ImportKeepsTheLoadersConstraintsAndReadsBack) {
+    reset_pc();
+    std::vector<std::uint8_t> rgb = test_picture();
+    Photo photo;
+    photo.width = 320, photo.height = 200, photo.rgb = rgb;
+    for (bool dither : {false, true}) {
+        SCOPED_TRACE(dither ? "dithered" : "nearest");
+        ImportSettings settings;
+        settings.dither = dither;
+        ImportResult result;
+        import_photo(photo, nullptr, settings, &result);
+        const Palette& p = result.palette;
+        EXPECT_EQ(p[0][0] + p[0][1] + p[0][2], 0) << "entry 0 black";
+        EXPECT_EQ(p[255][0] + p[255][1] + p[255][2], 0) << "entry 255 black";
+        int previous = -1, distinct = 0;
+        for (int i = 0; i < 256; ++i) {
+            for (int c = 0; c < 3; ++c) ASSERT_LE(p[i][c], 63) << "entry " << i;
+            if (i >= 1 && i <= 254) {
+                int luma = 299 * p[i][0] + 587 * p[i][1] + 114 * p[i][2];
+                EXPECT_GE(luma, previous) << "darkest first, entry " << i;
+                previous = luma;
+            }
+            distinct += i > 0 && std::memcmp(p[i], p[i - 1], 3) != 0;
+        }
+        EXPECT_GT(distinct, 200) << "the colours are used";
+        EXPECT_EQ(result.table_file.size(), 65535u);
+
+        /* Read back the way the demo reads it. */
+        std::vector<std::uint8_t> pixels(surface_buffer_size);
+        Palette loaded = {};
+        PcxLoadResult r = decode_pcx(result.colour_file.data(), result.colour_file.size(), pixels.data(),
+                                     pixels.size(), loaded);
+        EXPECT_EQ(r.pixels_written, 64000u);
+        EXPECT_TRUE(std::equal(result.colour.begin(), result.colour.end(), pixels.begin()));
+        EXPECT_EQ(std::memcmp(loaded, p, 255 * 3), 0) << "entries 0..254 read back exactly";
+        EXPECT_TRUE(std::find(result.colour.begin(), result.colour.end(), 255) == result.colour.end())
+            << "no pixel uses entry 255, which the loader does not read";
+        r = decode_pcx(result.height_file.data(), result.height_file.size(), pixels.data(), pixels.size(), loaded);
+        EXPECT_TRUE(std::equal(result.height.begin(), result.height.end(), pixels.begin()));
+    }
+}
+
+TEST(ImportPalette, FilesAreTheSameOnAnyNumberOfThreads) {
+    reset_pc();
+    Photo photo;
+    photo.width = 500, photo.height = 331;
+    photo.rgb.resize(std::size_t(500) * 331 * 3);
+    std::vector<std::uint8_t> small = test_picture();
+    for (int y = 0; y < 331; ++y)
+        for (int x = 0; x < 500; ++x)
+            for (int c = 0; c < 3; ++c)
+                photo.rgb[(std::size_t(y) * 500 + x) * 3 + c] =
+                    static_cast<std::uint8_t>(small[((y * 200 / 331) * 320 + x * 320 / 500) * 3 + c] ^ ((x * y) & 7));
+    ImportResult base;
+    ImportSettings settings;
+    settings.threads = 1;
+    import_photo(photo, nullptr, settings, &base);
+    for (int threads : {2, 5, 16}) {
+        ImportResult other;
+        settings.threads = threads;
+        import_photo(photo, nullptr, settings, &other);
+        EXPECT_TRUE(other.colour_file == base.colour_file) << threads << " threads";
+        EXPECT_TRUE(other.height_file == base.height_file) << threads << " threads";
+        EXPECT_TRUE(other.table_file == base.table_file) << threads << " threads";
+    }
+}
+
+TEST(ImportPalette, DitheringKeepsTheMeanColour) {
+    Palette p = {};
+    p[1][0] = p[1][1] = p[1][2] = 20;
+    p[2][0] = p[2][1] = p[2][2] = 40;
+    for (int i = 3; i < 256; ++i) std::memcpy(p[i], p[1], 3);
+    std::vector<std::uint8_t> rgb(320 * 200 * 3, 121), indices(64000);   /* 121 is about 29.9 in DAC units */
+    auto mean = [&] {
+        double sum = 0;
+        for (std::uint8_t k : indices) sum += p[k][0];
+        return sum / 64000;
+    };
+    map_to_palette(rgb.data(), p, false, indices.data());
+    EXPECT_DOUBLE_EQ(mean(), 20.0);
+    map_to_palette(rgb.data(), p, true, indices.data());
+    EXPECT_NEAR(mean(), 121 * 63.0 / 255, 0.2);
+}
+
+}  // namespace
