@@ -84,11 +84,12 @@ bench: deps
 # and crashes are kept in fuzz/crashes/ for fuzz/regressions/.
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := pcx table mouse_script snapshot
+FUZZ_TARGETS := pcx table mouse_script snapshot import
 FUZZ_MAX_LEN_pcx := 8192
 FUZZ_MAX_LEN_table := 70000
 FUZZ_MAX_LEN_mouse_script := 4096
 FUZZ_MAX_LEN_snapshot := 4096
+FUZZ_MAX_LEN_import := 16384
 
 fuzz: fuzz-build
 	@status=0; for t in $(FUZZ_TARGETS); do $(MAKE) --no-print-directory fuzz-run-$$t || status=1; done; \

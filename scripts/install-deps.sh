@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libbenchmark-dev
           clang libclang-rt-14-dev libx11-dev xvfb xauth xdotool x11-apps imagemagick
-          man-db lintian dpkg-dev file desktop-file-utils)
+          man-db lintian dpkg-dev file desktop-file-utils
+          libpng-dev libjpeg-dev libwebp-dev libgif-dev libstb-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,7 +1,11 @@
 /* make_test_photo.cpp - writes a synthetic photo for the importer's tests.
 
    usage: make_test_photo FORMAT OUT [WIDTH HEIGHT [ORIENTATION]]
-   FORMAT is png, jpeg, gif or webp; the default size is 480 x 300.  The
+   FORMAT is png, jpeg, gif or webp, or png-alpha (half transparent at the
+   left) or jpeg-progressive; the default size is 480 x 300.
+   FORMAT png-header writes only a PNG's header chunk for any size (0 x 0,
+   30000 x 30000, ...), a little picture data and the end chunk, for tests
+   of pictures that must be refused before they are decoded.  The
    picture has what a photo has and a flat test card has not: smooth
    shading, soft round shapes lit from one side, fine texture, highlights
    and deep shadows.  A JPEG gets an EXIF orientation tag when ORIENTATION
@@ -49,23 +53,71 @@ void posterise(std::vector<std::uint8_t>* rgb) {
     for (std::uint8_t& v : *rgb) v = static_cast<std::uint8_t>((v * 5 + 127) / 255 * 51);
 }
 
+std::uint32_t crc32_of(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void put_be32(photo_encoders::Bytes* out, std::uint32_t v) {
+    for (int n = 3; n >= 0; --n) out->push_back(static_cast<std::uint8_t>(v >> (8 * n)));
+}
+
+void put_chunk(photo_encoders::Bytes* out, const char* kind, const photo_encoders::Bytes& data) {
+    put_be32(out, static_cast<std::uint32_t>(data.size()));
+    std::size_t start = out->size();
+    out->insert(out->end(), kind, kind + 4);
+    out->insert(out->end(), data.begin(), data.end());
+    put_be32(out, crc32_of(out->data() + start, out->size() - start));
+}
+
+/* Signature, IHDR for width x height RGB, one stored zlib block of a few
+   zero bytes, IEND. */
+photo_encoders::Bytes png_header_only(std::uint32_t width, std::uint32_t height) {
+    photo_encoders::Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, ihdr;
+    put_be32(&ihdr, width);
+    put_be32(&ihdr, height);
+    for (std::uint8_t b : {8, 2, 0, 0, 0}) ihdr.push_back(b);
+    put_chunk(&out, "IHDR", ihdr);
+    put_chunk(&out, "IDAT", {0x78, 0x01, 0x01, 0x04, 0x00, 0xFB, 0xFF, 0, 0, 0, 0, 0x00, 0x00, 0x00, 0x01});
+    put_chunk(&out, "IEND", {});
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: make_test_photo png|jpeg|gif|webp OUT [WIDTH HEIGHT [ORIENTATION]]\n");
+        std::fprintf(stderr, "usage: make_test_photo png|png-alpha|png-header|jpeg|jpeg-progressive|gif|webp OUT [WIDTH HEIGHT [ORIENTATION]]\n");
         return 2;
     }
     std::string format = argv[1];
     int w = argc >= 5 ? std::atoi(argv[3]) : 480, h = argc >= 5 ? std::atoi(argv[4]) : 300;
     int orientation = argc == 6 ? std::atoi(argv[5]) : 0;
+    photo_encoders::Bytes file;
+    if (format == "png-header") {
+        file = png_header_only(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+        w = h = 1;
+    }
     if (w < 1 || h < 1 || w > 20000 || h > 20000) {
         std::fprintf(stderr, "make_test_photo: bad size %s x %s\n", argv[3], argv[4]);
         return 2;
     }
     std::vector<std::uint8_t> rgb = synthetic_photo(w, h);
-    photo_encoders::Bytes file;
-    if (format == "png") file = photo_encoders::png(rgb.data(), w, h, 3);
+    if (format == "png-header") {
+    } else if (format == "png-alpha") {
+        std::vector<std::uint8_t> rgba;
+        for (std::size_t i = 0; i < rgb.size() / 3; ++i) {
+            rgba.insert(rgba.end(), &rgb[3 * i], &rgb[3 * i] + 3);
+            rgba.push_back(static_cast<std::int64_t>(i % w) * 2 < w ? 128 : 255);
+        }
+        file = photo_encoders::png(rgba.data(), w, h, 4);
+    } else if (format == "jpeg-progressive") {
+        file = photo_encoders::jpeg(rgb.data(), w, h, 90, {}, false, true);
+    } else if (format == "png") file = photo_encoders::png(rgb.data(), w, h, 3);
     else if (format == "jpeg")
         file = photo_encoders::jpeg(rgb.data(), w, h, 92,
                                     orientation ? photo_encoders::exif_orientation_block(orientation, false)

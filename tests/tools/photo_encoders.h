@@ -68,10 +68,10 @@ struct JpegSink {
 
 inline void jpeg_fail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegSink*>(info->err)->jump, 1); }
 
-/* Baseline JPEG of RGB pixels (or grey when `grey`), with an APP1 marker
-   holding `app1` when it is not empty. */
+/* JPEG of RGB pixels (or grey when `grey`; progressive when asked), with
+   an APP1 marker holding `app1` when it is not empty. */
 inline Bytes jpeg(const std::uint8_t* pixels, int width, int height, int quality, const Bytes& app1 = {},
-                  bool grey = false) {
+                  bool grey = false, bool progressive = false) {
     jpeg_compress_struct info{};
     JpegSink sink{};
     info.err = jpeg_std_error(&sink.errors);
@@ -92,6 +92,7 @@ inline Bytes jpeg(const std::uint8_t* pixels, int width, int height, int quality
     info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     if (!app1.empty()) jpeg_write_marker(&info, JPEG_APP0 + 1, app1.data(), static_cast<unsigned>(app1.size()));
     while (info.next_scanline < info.image_height) {
