@@ -31,6 +31,9 @@
     table = null;
     const { status, module } = await Programs.run('harnex', [picture.name], { [picture.name]: picture.bytes });
     if (status !== 0) return;
+    /* This file system starts with a umask of 0777, so the program's new
+       file has no permission bits; its bytes are what matter here. */
+    module.FS.chmod('FOG.TBL', 0o644);
     table = module.FS.readFile('FOG.TBL');
     download.href = URL.createObjectURL(new Blob([table], { type: 'application/octet-stream' }));
     download.hidden = false;

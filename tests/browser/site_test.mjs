@@ -1,0 +1,301 @@
+/* site_test.mjs - the site in the system's Chromium, held to the native programs.
+
+   Serves the built site with a plain static server and drives both pages
+   with Playwright.  Every expectation comes from running the native
+   programs on the same files: the demo's frames are their headless
+   snapshots for the same mouse position, the table is native harnex's
+   FOG.TBL, the texts are what the native programs print.
+
+   usage: node site_test.mjs --site DIR --native-bin DIR --work DIR [--screenshot FILE] */
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+import { readPcxAsRgba } from './pcx.mjs';
+
+const options = parseArguments(process.argv.slice(2));
+const site = path.resolve(options.site);
+const nativeBin = path.resolve(options['native-bin']);
+const work = path.resolve(options.work);
+const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
+
+function parseArguments(args) {
+  const result = {};
+  for (let i = 0; i < args.length; i += 2) {
+    if (!args[i].startsWith('--') || i + 1 >= args.length) usage(`bad argument ${args[i]}`);
+    result[args[i].slice(2)] = args[i + 1];
+  }
+  for (const required of ['site', 'native-bin', 'work']) if (!result[required]) usage(`--${required} is missing`);
+  return result;
+}
+
+function usage(problem) {
+  console.error(`site_test: ${problem}\nusage: node site_test.mjs --site DIR --native-bin DIR --work DIR [--screenshot FILE]`);
+  process.exit(2);
+}
+
+/* ---- the native programs ---- */
+
+let runs = 0;
+
+/* A fresh folder holding `files` ({ name: source path }). */
+function folderWith(files) {
+  const folder = path.join(work, `run${++runs}`);
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.mkdirSync(folder, { recursive: true });
+  for (const [name, source] of Object.entries(files)) fs.copyFileSync(source, path.join(folder, name));
+  return folder;
+}
+
+function runNative(program, args, folder, env, input) {
+  const result = spawnSync(path.join(nativeBin, program), args, {
+    cwd: folder, input: input ?? '', encoding: 'latin1',
+    env: { ...process.env, QUORVEL_VIDEO: 'headless', ...env },
+  });
+  if (result.error) throw new Error(`native ${program}: ${result.error.message}`);
+  return { status: result.status, stdout: result.stdout, stderr: result.stderr };
+}
+
+/* The demo's last frame, as RGBA, with the light at driver (x, y): the
+   frame drawn at the read that also ends the run. */
+function nativeDemoFrame(pictures, x, y) {
+  const folder = folderWith(pictures);
+  fs.writeFileSync(path.join(folder, 'mouse.txt'), `${x} ${y} 2\n`);
+  const run = runNative('quorvel', [], folder, {
+    QUORVEL_MOUSE: path.join(folder, 'mouse.txt'), QUORVEL_SNAPSHOT: path.join(folder, 'frame.pcx'),
+  });
+  if (run.status !== 0) throw new Error(`native quorvel failed (${run.status}): ${run.stderr}`);
+  return { rgba: readPcxAsRgba(fs.readFileSync(path.join(folder, 'frame.pcx'))), stdout: run.stdout };
+}
+
+/* ---- the page ---- */
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const server = spawn('/usr/bin/python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1'],
+      { cwd: site, stdio: ['ignore', 'pipe', 'pipe'] });
+    let seen = '';
+    server.stdout.on('data', (chunk) => {
+      seen += chunk;
+      const port = /port (\d+)/.exec(seen);
+      if (port) resolve({ server, url: `http://127.0.0.1:${port[1]}` });
+    });
+    server.on('exit', (code) => reject(new Error(`the static server ended (${code}): ${seen}`)));
+  });
+}
+
+/* Console errors and uncaught exceptions of every page, for the final check. */
+const pageProblems = [];
+function watch(page, name) {
+  page.on('console', (m) => { if (m.type() === 'error') pageProblems.push(`${name}: console: ${m.text()}`); });
+  page.on('pageerror', (e) => pageProblems.push(`${name}: ${e.message}`));
+  return page;
+}
+
+async function canvasRgba(page) {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+function describeDifference(actual, expected) {
+  if (actual.length !== expected.length) return `${actual.length} bytes, expected ${expected.length}`;
+  let differing = 0, first = -1;
+  for (let i = 0; i < actual.length; i += 4) {
+    if (actual.compare(expected, i, i + 4, i, i + 4) !== 0) {
+      if (first < 0) first = i / 4;
+      ++differing;
+    }
+  }
+  if (!differing) return 'equal';
+  const at = first * 4;
+  return `${differing} pixels differ; first at (${first % 320}, ${Math.floor(first / 320)}): ` +
+    `rgba ${[...actual.subarray(at, at + 4)]}, expected ${[...expected.subarray(at, at + 4)]}`;
+}
+
+/* Waits until the canvas shows `expected` exactly. */
+async function expectCanvas(page, expected, what, timeout = 15000) {
+  const deadline = Date.now() + timeout;
+  let actual;
+  do {
+    actual = await canvasRgba(page);
+    if (actual.equals(expected)) return;
+    await page.waitForTimeout(50);
+  } while (Date.now() < deadline);
+  throw new Error(`${what}: the canvas never showed the native frame: ${describeDifference(actual, expected)}`);
+}
+
+async function waitForState(page, state, what, timeout = 15000) {
+  try {
+    await page.waitForFunction((s) => document.body.dataset.state === s, state, { timeout });
+  } catch {
+    const now = await page.evaluate(() => [document.body.dataset.state, document.getElementById('console').textContent]);
+    throw new Error(`${what}: the page never reached "${state}" (it is "${now[0]}"; console: ${JSON.stringify(now[1])})`);
+  }
+}
+
+async function pageText(page) {
+  return page.evaluate(() => [document.body.dataset.status, document.getElementById('console').textContent]);
+}
+
+function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+/* A point inside the canvas in whole client pixels, and the driver
+   position the mouse driver must report for it. */
+async function pointOnCanvas(page, fx, fy) {
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  /* 1 stands for the box's last whole pixel. */
+  const at = (start, size, f) => (f >= 1 ? Math.ceil(start + size) - 1 : Math.ceil(start + f * size));
+  const clientX = at(box.left, box.width, fx), clientY = at(box.top, box.height, fy);
+  const x = Math.min(639, Math.floor(((clientX - box.left) * 640) / box.width));
+  const y = Math.min(199, Math.floor(((clientY - box.top) * 200) / box.height));
+  return { clientX, clientY, x, y };
+}
+
+/* ---- the tests ---- */
+
+const data = (name) => path.join(site, 'data', name);
+const defaults = { 'vf2bw.pcx': data('vf2bw.pcx'), 'vf2.pcx': data('vf2.pcx'), 'FOG.TBL': data('FOG.TBL') };
+
+async function demoPage(browser, url) {
+  const page = watch(await browser.newPage({ viewport: { width: 1280, height: 900 } }), 'index.html');
+  await page.goto(`${url}/index.html`);
+  await waitForState(page, 'running', 'demo page');
+
+  const centre = nativeDemoFrame(defaults, 320, 100);
+  await expectCanvas(page, centre.rgba, 'demo at start (light centred)');
+  if (options.screenshot) await page.screenshot({ path: options.screenshot });
+
+  for (const [fx, fy] of [[0.3, 0.7], [0.8, 0.25], [1, 1]]) {
+    const point = await pointOnCanvas(page, fx, fy);
+    await page.mouse.move(point.clientX, point.clientY);
+    const expected = nativeDemoFrame(defaults, point.x, point.y);
+    await expectCanvas(page, expected.rgba, `pointer at client (${point.clientX}, ${point.clientY}) = driver (${point.x}, ${point.y})`);
+  }
+
+  const end = await pointOnCanvas(page, 0.5, 0.5);
+  await page.mouse.click(end.clientX, end.clientY, { button: 'right' });
+  await waitForState(page, 'ended', 'demo after a right click');
+  const [status, text] = await pageText(page);
+  check(status === '0', `demo ended with status ${status}, expected 0`);
+  check(text === centre.stdout, `console after a right click: ${JSON.stringify(text)}, expected ${JSON.stringify(centre.stdout)}`);
+
+  /* Run again starts it afresh (light centred again); End stands for the right button. */
+  await page.click('#again');
+  await waitForState(page, 'running', 'demo run again');
+  await expectCanvas(page, centre.rgba, 'demo run again (light centred)');
+  await page.click('#end');
+  await waitForState(page, 'ended', 'demo after End');
+  check((await pageText(page))[1] === centre.stdout, 'End: the banner is not in the console');
+  await page.close();
+}
+
+async function touchPage(browser, url) {
+  const context = await browser.newContext({ hasTouch: true, viewport: { width: 800, height: 700 } });
+  const page = watch(await context.newPage(), 'index.html (touch)');
+  await page.goto(`${url}/index.html`);
+  await waitForState(page, 'running', 'demo page (touch)');
+  const point = await pointOnCanvas(page, 0.65, 0.4);
+  await page.touchscreen.tap(point.clientX, point.clientY);
+  const expected = nativeDemoFrame(defaults, point.x, point.y);
+  await expectCanvas(page, expected.rgba, `touch at client (${point.clientX}, ${point.clientY}) = driver (${point.x}, ${point.y})`);
+  await context.close();
+}
+
+async function generatorPage(browser, url) {
+  const pictureFolder = folderWith({});
+  const ramps = path.join(pictureFolder, 'ramps.pcx');
+  const planes3 = path.join(pictureFolder, 'planes3.pcx');
+  for (const [kind, file] of [['ramps', ramps], ['planes3', planes3]]) {
+    const made = spawnSync(path.join(nativeBin, 'make_test_picture'), [kind, file], { encoding: 'utf8' });
+    check(made.status === 0, `make_test_picture ${kind}: ${made.stderr}`);
+  }
+  const nativeFolder = folderWith({ 'ramps.pcx': ramps });
+  const native = runNative('harnex', ['ramps.pcx'], nativeFolder, { QUORVEL_SNAPSHOT: path.join(nativeFolder, 'table.pcx') }, 'a');
+  check(native.status === 0, `native harnex failed (${native.status}): ${native.stderr}`);
+  const nativeTable = fs.readFileSync(path.join(nativeFolder, 'FOG.TBL'));
+  const tableScreen = readPcxAsRgba(fs.readFileSync(path.join(nativeFolder, 'table.pcx')));
+
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 1000 } });
+  const page = watch(await context.newPage(), 'harnex.html');
+  await page.goto(`${url}/harnex.html`);
+  await page.setInputFiles('#picture', ramps);
+  await waitForState(page, 'running', 'generator page');
+  await expectCanvas(page, tableScreen, 'the table screen');
+  await page.keyboard.press('a');
+  await waitForState(page, 'ended', 'generator after its key');
+  const [status, text] = await pageText(page);
+  check(status === '0', `harnex ended with status ${status}: ${text}`);
+  check(text.trimEnd() === (native.stdout + native.stderr).trimEnd(),
+    `harnex console: ${JSON.stringify(text)}, native printed ${JSON.stringify(native.stdout + native.stderr)}`);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  check(download.suggestedFilename() === 'FOG.TBL', `the download is named ${download.suggestedFilename()}`);
+  const table = fs.readFileSync(await download.path());
+  check(table.equals(nativeTable), `the downloaded FOG.TBL (${table.length} bytes) differs from native harnex's (${nativeTable.length})`);
+
+  /* The demo lit with the person's picture and table, default heights. */
+  await page.click('#demo');
+  await waitForState(page, 'running', 'demo from the generator page');
+  const lit = nativeDemoFrame({ 'vf2.pcx': ramps, 'fog.tbl': path.join(nativeFolder, 'FOG.TBL'), 'vf2bw.pcx': data('vf2bw.pcx') }, 320, 100);
+  await expectCanvas(page, lit.rgba, 'the demo with the chosen picture and its table');
+
+  /* A 24-bit picture is refused with the generator's own message. */
+  const refusedFolder = folderWith({ 'planes3.pcx': planes3 });
+  const refused = runNative('harnex', ['planes3.pcx'], refusedFolder, {});
+  check(refused.status === 1, `native harnex took the 24-bit picture (status ${refused.status})`);
+  await page.setInputFiles('#picture', planes3);
+  await page.waitForFunction(() => document.body.dataset.state === 'ended' && document.body.dataset.status === '1',
+    null, { timeout: 15000 }).catch(async () => {
+    throw new Error(`24-bit picture: the page did not end with status 1: ${JSON.stringify(await pageText(page))}`);
+  });
+  const refusal = (await pageText(page))[1];
+  check(refusal.trimEnd() === (refused.stdout + refused.stderr).trimEnd(),
+    `24-bit picture: console ${JSON.stringify(refusal)}, native printed ${JSON.stringify(refused.stderr)}`);
+  check(await page.isHidden('#download'), 'a refused picture still offers a download');
+  await context.close();
+}
+
+async function main() {
+  fs.mkdirSync(work, { recursive: true });
+  const { server, url } = await startServer();
+  const browser = await chromium.launch({ executablePath: chromiumPath });
+  const tests = [['demo page: frames, pointer, right click, End, Run again', demoPage],
+    ['demo page: touch', touchPage], ['generator page: table, download, demo, refusal', generatorPage]];
+  let failed = 0;
+  try {
+    for (const [name, test] of tests) {
+      const started = Date.now();
+      try {
+        await test(browser, url);
+        console.log(`ok   ${name} (${Date.now() - started} ms)`);
+      } catch (error) {
+        ++failed;
+        console.log(`FAIL ${name}: ${error.message}`);
+      }
+    }
+    if (pageProblems.length) {
+      ++failed;
+      console.log(`FAIL the pages reported errors:\n  ${pageProblems.join('\n  ')}`);
+    }
+  } finally {
+    await browser.close();
+    server.kill();
+  }
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((error) => {
+  console.error(`site_test: ${error.stack || error}`);
+  process.exit(1);
+});
