@@ -2,10 +2,12 @@
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
 TSAN_BUILD  ?= build-tsan
+WEB_BUILD   ?= build-web
+WEB_PORT    ?= 8000
 JOBS        ?= $(shell nproc)
 
-.PHONY: all deps build test test-fast test-asan test-tsan run pictures screenshots bench fuzz fuzz-build clean \
-        install uninstall deb
+.PHONY: all deps build test test-fast test-asan test-tsan web web-serve test-web browser-deps run pictures \
+        screenshots bench fuzz fuzz-build clean install uninstall deb
 
 all: build
 
@@ -17,11 +19,12 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Every test, then the whole suite again under AddressSanitizer and UBSan,
-# and again under ThreadSanitizer.
+# and again under ThreadSanitizer, then the site in a real browser.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan
 	$(MAKE) test-tsan
+	$(MAKE) test-web
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON >/dev/null
@@ -32,6 +35,27 @@ test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_TSAN=ON >/dev/null
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The browser build: the static site in $(WEB_BUILD)/site/, index.html (the
+# demo) at its root.  Its pictures and table are made by the native tools.
+web: build
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DQUORVEL_NATIVE_BIN=$(abspath $(BUILD))/bin >/dev/null
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "The site is in $(WEB_BUILD)/site/ ($$(du -sh $(WEB_BUILD)/site | cut -f1)); make web-serve shows it."
+
+web-serve: web
+	@echo "Serving $(WEB_BUILD)/site/ at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
+	cd $(WEB_BUILD)/site && /usr/bin/python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# Playwright, pinned by its lockfile; installed again only when that changes.
+browser-deps: deps
+	@[ tests/browser/node_modules/.package-lock.json -nt tests/browser/package-lock.json ] || \
+	  npm ci --prefix tests/browser --no-audit --no-fund
+
+# The site served by a plain static server, in the system's Chromium.
+test-web: web browser-deps
+	cd $(WEB_BUILD) && ctest --output-on-failure
 
 # The demo's folder: default pictures, their shade table and the font.
 RUN_DIR ?= run
@@ -107,4 +131,4 @@ fuzz-run-%:
 	  -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=fuzz/crashes/$*- -print_final_stats=1
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(LITERAL_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(WEB_BUILD) $(BENCH_BUILD) $(LITERAL_BUILD) $(FUZZ_BUILD)

@@ -20,7 +20,7 @@
 
 #include "platform/display_module.h"
 #include "platform/mode13.h"
-#include "platform/vga.h"
+#include "platform/vga_colours.h"
 
 namespace {
 
@@ -229,7 +229,7 @@ void web_service() {
 
 const DisplayBackend web_backend = {
     display_module_version, web_open, web_close, web_is_open, web_read_pointer, web_warp_pointer, web_wait_key,
-    web_service,
+    web_service, nullptr,
 };
 
 }  // namespace

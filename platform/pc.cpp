@@ -122,7 +122,12 @@ int read_standard_input_key() {
             break;
         }
         struct pollfd wait_for{STDIN_FILENO, POLLIN, 0};
+#if defined(__EMSCRIPTEN__)
+        /* The browser's C library has no ppoll(), and a page sends no signals. */
+        int ready = ::poll(&wait_for, 1, -1);
+#else
         int ready = ::ppoll(&wait_for, 1, nullptr, &old_mask);
+#endif
         if (ready < 0 && errno == EINTR) continue;
         /* Readable, at its end, or broken: read() tells which, at once. */
         do {

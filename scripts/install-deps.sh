@@ -4,11 +4,14 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libbenchmark-dev
           clang libclang-rt-14-dev libx11-dev xvfb xauth xdotool x11-apps imagemagick
           man-db lintian dpkg-dev file desktop-file-utils
-          libpng-dev libjpeg-dev libwebp-dev libgif-dev libstb-dev)
+          libpng-dev libjpeg-dev libwebp-dev libgif-dev libstb-dev
+          emscripten chromium nodejs python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Some builds of nodejs carry npm themselves; Debian's ships it apart.
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "Installing: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then

@@ -1,11 +1,27 @@
 # The browser build, included by the top CMakeLists under emcmake.
 #
-# Only the programs are built: no tests, tools or benchmarks, which need the
-# native machine.  The frame and colour searches take their SSE2 paths
-# through wasm SIMD.  The programs' blocking loops stay as they are: ASYNCIFY
-# lets the page's display backend yield to the browser at host service
-# points.  The page has no threads (a static host gives no cross-origin
-# isolation), so the shade table is built on the calling thread.
+# Only the programs are built here: the tools that make the site's pictures
+# and table, and the programs the browser test holds the pages to, are the
+# native build's, found in QUORVEL_NATIVE_BIN.  The frame and colour
+# searches take their SSE2 paths through wasm SIMD.  The programs' blocking
+# loops stay as they are: ASYNCIFY lets the page's display backend yield to
+# the browser at host service points.  The page has no threads (a static
+# host gives no cross-origin isolation), so the shade table is built on the
+# calling thread.
+set(QUORVEL_NATIVE_BIN "" CACHE PATH "bin folder of a native build (make_pictures, make_font, harnex, quorvel)")
+if(NOT IS_DIRECTORY "${QUORVEL_NATIVE_BIN}")
+  message(FATAL_ERROR "The browser build needs a native build's programs: configure with "
+    "-DQUORVEL_NATIVE_BIN=<native build>/bin (make web does this).")
+endif()
+
+# Debian's emcc loads its optimiser's JavaScript modules from there.
+set(node_path "/usr/share/nodejs")
+if(DEFINED ENV{NODE_PATH})
+  set(node_path "$ENV{NODE_PATH}:${node_path}")
+endif()
+set(CMAKE_CXX_COMPILER_LAUNCHER env NODE_PATH=${node_path})
+set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=${node_path})
+
 add_compile_options(-msimd128 -msse2)
 # No -pthread: the library's thread calls link, and creating one fails.
 find_package(Threads REQUIRED)
@@ -20,3 +36,12 @@ add_subdirectory(mouse)
 add_subdirectory(demo)
 add_subdirectory(generator)
 add_subdirectory(web)
+
+if(QUORVEL_TESTS)
+  enable_testing()
+  add_test(NAME browser_site
+    COMMAND node ${CMAKE_SOURCE_DIR}/tests/browser/site_test.mjs --site ${QUORVEL_SITE}
+            --native-bin ${QUORVEL_NATIVE_BIN} --work ${CMAKE_BINARY_DIR}/browser-test
+            --screenshot ${CMAKE_BINARY_DIR}/browser-test/demo-page.png)
+  set_tests_properties(browser_site PROPERTIES TIMEOUT 300)
+endif()
