@@ -36,6 +36,9 @@ add_subdirectory(mouse)
 add_subdirectory(demo)
 add_subdirectory(generator)
 add_subdirectory(web)
+# The page's files are all in the program's current folder; there is no
+# install tree to fall back on.
+target_sources(platform PRIVATE ${CMAKE_SOURCE_DIR}/platform/install_paths.cpp)
 
 if(QUORVEL_TESTS)
   enable_testing()
