@@ -13,6 +13,7 @@
 #include "platform/mouse_script.h"
 #include "platform/pc.h"
 #include "platform/quit.h"
+#include "platform/frame_record.h"
 #include "platform/settings.h"
 #include "platform/testing.h"
 #include "platform/vga.h"
@@ -54,6 +55,13 @@ int host_start(const char* name) {
         }
         mouse_driver_use_script(std::move(steps));
     }
+    if (!settings.record.empty()) {
+        std::string message;
+        if (!frame_record_start(settings.record, &message)) {
+            std::fprintf(stderr, "%s: QUORVEL_RECORD=%s: %s\n", name, settings.record.c_str(), message.c_str());
+            return 2;
+        }
+    }
     install_signal_handlers();
     return 0;
 }
@@ -75,6 +83,7 @@ void host_stop(int exit_status) {
 void host_reset_for_tests(const HostSettings& settings) {
     window_close();
     host_use_settings(settings);
+    frame_record_stop();
     quit_reset_for_tests();
     vga_reset_for_tests();
     display_publish_reset_for_tests();

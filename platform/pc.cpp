@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/display_module.h"
+#include "platform/frame_record.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc_trace.h"
 #include "platform/quit.h"
@@ -58,7 +59,10 @@ void enter_text_mode() {
 
 }  // namespace
 
-void pc_display_memory_written() { window_service_point(false); }
+void pc_display_memory_written() {
+    window_service_point(false);
+    frame_record_written();
+}
 
 void pc_bios_set_video_mode(std::uint8_t mode) {
     if (pc_trace_active()) {
@@ -147,6 +151,9 @@ int read_standard_input_key() {
    press; a closed window counts as the key (0). */
 int pc_dos_read_key_echo() {
     if (quit_requested()) return quit_key_wait_result();
+    /* What the program waits on is on screen (the generator's table, drawn
+       straight into display memory), so it is a frame of the recording. */
+    frame_record_written();
     int key = window_is_open() ? window_wait_key() : read_standard_input_key();
     if (key == display_key_wait_quit || (quit_requested() && quit_key_wait_result() < 0))
         return quit_key_wait_result();

@@ -44,6 +44,7 @@ bool host_settings_from_environment(HostSettings* out, int* status) {
     }
     if (const char* mouse = std::getenv("QUORVEL_MOUSE")) s.mouse_script = mouse;
     if (const char* snapshot = std::getenv("QUORVEL_SNAPSHOT")) s.snapshot = snapshot;
+    if (const char* record = std::getenv("QUORVEL_RECORD")) s.record = record;
     *out = s;
     return true;
 }

@@ -7,6 +7,8 @@
      QUORVEL_MOUSE     FILE: the mouse driver replays FILE, one line a read
      QUORVEL_SNAPSHOT  FILE: every switch to text mode writes the display
                        as a 320 x 200 PCX picture
+     QUORVEL_RECORD    FOLDER: every presented frame is written there as a
+                       numbered PCX picture
 
    A leaf: read once by host_start(), then only looked at. */
 #pragma once
@@ -20,6 +22,7 @@ struct HostSettings {
     int scale = 0;                 /* 0: the largest whole scale that fits */
     std::string mouse_script;      /* empty: the real pointer */
     std::string snapshot;          /* empty: no snapshot */
+    std::string record;            /* empty: no frames recorded */
 };
 
 /* Reads the settings from the environment into *settings.  On a bad value

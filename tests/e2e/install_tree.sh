@@ -40,6 +40,21 @@ printf '320 100 0\n150 55 0\n470 150 0\n470 150 2\n' > "$WORK/path.txt"
 (cd "$WORK/run" && QUORVEL_MOUSE="$WORK/path.txt" QUORVEL_SNAPSHOT="$WORK/run.pcx" "$BIN/quorvel" >/dev/null) \
   || fail "the build's demo in the prepared folder"
 
+# A virtual screen for the window runs, when Xvfb is there: they show that
+# the installed programs find their window module from their own folder.
+display=""
+xvfb_pid=""
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$WORK"' EXIT
+if command -v Xvfb >/dev/null; then
+  exec 3>"$WORK/display.txt"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$WORK/display.txt" ] && break; sleep 0.1; done
+  [ -s "$WORK/display.txt" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  display=":$(head -n1 "$WORK/display.txt")"
+fi
+
 # Runs the installed demo of tree $1 from a fresh empty folder and checks
 # the banner, the one fallback line per file and the frame.
 run_installed_demo() {
@@ -54,6 +69,15 @@ run_installed_demo() {
     vf2bw.pcx "$data/vf2bw.pcx" vf2.pcx "$data/vf2.pcx" fog.tbl "$data/FOG.TBL" > "$here/expected.txt"
   diff "$here/expected.txt" "$here/err.txt" >&2 || fail "$tree: fallback lines differ"
   cmp -s "$here/shot.pcx" "$WORK/run.pcx" || fail "$tree: the frame differs from make run's"
+  if [ -n "$display" ]; then
+    rm -f "$here/shot.pcx"
+    (cd "$here" && DISPLAY="$display" QUORVEL_VIDEO=window DBUS_SESSION_BUS_ADDRESS=disabled: \
+      QUORVEL_MOUSE="$WORK/path.txt" QUORVEL_SNAPSHOT="$here/shot.pcx" \
+      timeout 120 env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$tree/bin/quorvel" >"$here/out.txt" 2>"$here/err.txt") \
+      || fail "$tree: demo in a window, status $?: $(cat "$here/err.txt")"
+    [ "$(cat "$here/out.txt")" = "$banner" ] || fail "$tree: window banner was $(cat "$here/out.txt")"
+    cmp -s "$here/shot.pcx" "$WORK/run.pcx" || fail "$tree: the window's frame differs from make run's"
+  fi
   # Harnex writes where it is run.
   (cd "$here" && "$tree/bin/harnex" "$tree/share/quorvel/vf2.pcx" </dev/null >/dev/null 2>"$here/err.txt") \
     || fail "$tree: harnex status $?: $(cat "$here/err.txt")"
