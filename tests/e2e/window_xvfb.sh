@@ -330,7 +330,9 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   chmod 755 "$limited"
   chmod 644 "$limited"/*
   set +e
-  (cd "$limited" && setpriv --reuid=65534 --regid=65534 --clear-groups \
+  # The leak check at exit needs a thread of its own, which the limit forbids.
+  (cd "$limited" && ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+     setpriv --reuid=65534 --regid=65534 --clear-groups \
      bash -c 'ulimit -u 1; exec "$0"' "$BIN/quorvel") >out.txt 2>err.txt
   status=$?
   set -e
