@@ -8,6 +8,7 @@
 #include "bench/bench_fixture.h"
 #include "reference/reference.h"
 #include "toolkit/colour_match_internal.h"
+#include "toolkit/testing.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "demo/demo.h"
 #include "demo/relief_frame_internal.h"
 #include "mouse/mouse.h"
+#include "toolkit/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace {

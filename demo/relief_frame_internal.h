@@ -32,7 +32,3 @@ void render_relief_rows_avx2(const std::uint8_t* height, const std::uint8_t* col
                              const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
                              std::uint8_t* back);
 
-/* Chooses the path render_relief_rows uses; false (and no change) when it
-   is not available.  By default the fastest available one. */
-bool relief_select_path(SimdPath path);
-SimdPath relief_selected_path();

@@ -21,6 +21,7 @@
 
 #include "platform/pc.h"
 #include "toolkit/colour_match_internal.h"
+#include "toolkit/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -318,6 +319,8 @@ bool colour_match_select_path(SimdPath path) {
 SimdPath colour_match_selected_path() { return selected_path.load(); }
 
 void colour_match_set_threads(int threads) { requested_threads.store(threads); }
+
+int colour_match_thread_request() { return requested_threads.load(); }
 
 int colour_match_threads() { return threads_to_use(); }
 

@@ -16,7 +16,7 @@
 
    Each code path (portable C++, SSE2, AVX2) does the estimates and the
    selection; the exact scan over the candidates is shared.  Tests pick a
-   path and a thread count with the functions at the end. */
+   path and a thread count through toolkit/testing.h. */
 #pragma once
 
 #include <cstdint>
@@ -99,11 +99,3 @@ std::uint8_t nearest_blocked_portable(const BlockedPalette& palette, float red, 
 std::uint8_t nearest_blocked_sse2(const BlockedPalette& palette, float red, float green, float blue, int hint);
 std::uint8_t nearest_blocked_avx2(const BlockedPalette& palette, float red, float green, float blue, int hint);
 
-/* Chooses the path the toolkit's operations use; false (and no change) when
-   it is not available.  By default the fastest available one. */
-bool colour_match_select_path(SimdPath path);
-SimdPath colour_match_selected_path();
-
-/* Threads that make_blend_table uses; 0 means one per core. */
-void colour_match_set_threads(int threads);
-int colour_match_threads();

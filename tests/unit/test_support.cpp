@@ -1,6 +1,7 @@
 /* test_support.cpp - shared helpers of the unit tests. */
 #include "test_support.h"
 
+#include "mouse/mouse.h"
 #include "platform/pc.h"
 
 #include <cstdio>
@@ -9,6 +10,25 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+void GlobalStateGuard::OnTestStart(const ::testing::TestInfo&) {
+    toolkit = toolkit_state;
+    demo = demo_state;
+    divisor = mouse_x_divisor;
+    colour_path = colour_match_selected_path();
+    relief_path = relief_selected_path();
+    threads = colour_match_thread_request();
+}
+
+void GlobalStateGuard::OnTestEnd(const ::testing::TestInfo&) {
+    toolkit_state = toolkit;
+    demo_state = demo;
+    mouse_x_divisor = divisor;
+    colour_match_select_path(colour_path);
+    relief_select_path(relief_path);
+    colour_match_set_threads(threads);
+    reset_pc();
+}
 
 void reset_pc(const HostSettings& settings) { host_reset_for_tests(settings); }
 

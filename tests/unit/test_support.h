@@ -5,9 +5,34 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "demo/demo.h"
 #include "platform/quit.h"
 #include "platform/settings.h"
-#include "platform/testing.h"
+#include "toolkit/testing.h"
+#include "toolkit/toolkit.h"
+
+/* The programs keep their state in global records: the toolkit's, the
+   demo's, the mouse module's divisor, the code paths and thread count of
+   the fast loops, and the emulated PC.  Every unit test program runs each
+   test inside this guard, which notes the records before the test and puts
+   them back after it, pass or fail, and returns the PC to power-on, so an
+   assertion that stops a test half-way cannot leave a pointer into freed
+   buffers or a changed choice to the next test. */
+class GlobalStateGuard : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override;
+    void OnTestEnd(const ::testing::TestInfo&) override;
+
+private:
+    ToolkitState toolkit{};
+    DemoState demo{};
+    std::int32_t divisor = 0;
+    SimdPath colour_path = SimdPath::portable;
+    SimdPath relief_path = SimdPath::portable;
+    int threads = 0;
+};
 
 /* Puts the whole emulated PC back to power-on, headless, no script. */
 void reset_pc(const HostSettings& settings = HostSettings{HostVideo::headless, 0, "", "", ""});
