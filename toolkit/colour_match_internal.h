@@ -16,7 +16,7 @@
 
    Each code path (portable C++, SSE2, AVX2) does the estimates and the
    selection; the exact scan over the candidates is shared.  Tests pick a
-   path and a thread count through toolkit/testing.h. */
+   path through toolkit/testing.h. */
 #pragma once
 
 #include <cstdint>
@@ -98,4 +98,9 @@ std::uint8_t nearest_flat_avx2(const FlatPalette& palette, float red, float gree
 std::uint8_t nearest_blocked_portable(const BlockedPalette& palette, float red, float green, float blue, int hint);
 std::uint8_t nearest_blocked_sse2(const BlockedPalette& palette, float red, float green, float blue, int hint);
 std::uint8_t nearest_blocked_avx2(const BlockedPalette& palette, float red, float green, float blue, int hint);
+
+/* Threads that make_blend_table uses: `threads`, or one per core for 0
+   (the default); colour_match_threads returns the count that will be used. */
+void colour_match_set_threads(int threads);
+int colour_match_threads();
 

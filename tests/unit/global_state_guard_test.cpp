@@ -9,6 +9,7 @@
 #include "platform/pc.h"
 #include "platform/vga.h"
 #include "test_support.h"
+#include "toolkit/colour_match_internal.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"
 

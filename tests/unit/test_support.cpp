@@ -3,6 +3,7 @@
 
 #include "mouse/mouse.h"
 #include "platform/pc.h"
+#include "toolkit/colour_match_internal.h"
 
 #include <cstdio>
 #include <cstdlib>
