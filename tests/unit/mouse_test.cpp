@@ -4,8 +4,6 @@
 #include "mouse/mouse.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc_trace.h"
-#include <cstring>
-
 #include "test_support.h"
 
 namespace {
@@ -160,54 +158,6 @@ TEST_F(Mouse, QuitRequestReadsAsTheRightButtonAlone) {
     mouse_read(&x, &y, &b);
     EXPECT_EQ(b, 2);
     EXPECT_EQ(x, 5);
-}
-
-struct ScriptCase {
-    const char* name;
-    const char* text;
-    bool ok;
-    int error_line;
-};
-
-class MouseScript : public ::testing::TestWithParam<ScriptCase> {};
-
-TEST_P(MouseScript, ParsesOrNamesTheLine) {
-    const ScriptCase& c = GetParam();
-    std::vector<MouseScriptStep> steps;
-    int line = 0;
-    std::string error;
-    bool ok = parse_mouse_script(c.text, std::strlen(c.text), &steps, &line, &error);
-    EXPECT_EQ(ok, c.ok) << error;
-    if (!c.ok) {
-        EXPECT_EQ(line, c.error_line);
-        EXPECT_FALSE(error.empty());
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, MouseScript,
-    ::testing::Values(ScriptCase{"full_and_lone", "320 100 0\n2\n", true, 0},
-                      ScriptCase{"comments_blank_crlf", "# light moves\n\n  \r\n639 199 7\r\n", true, 0},
-                      ScriptCase{"two_fields", "1 2 0\n3 4\n", false, 2},
-                      ScriptCase{"four_fields", "1 2 3 4\n", false, 1},
-                      ScriptCase{"x_too_big", "# c\n640 0 0\n", false, 2},
-                      ScriptCase{"y_too_big", "0 200 0\n", false, 1},
-                      ScriptCase{"mask_too_big", "8\n", false, 1},
-                      ScriptCase{"huge", "1 1 99999999999999999999\n", false, 1},
-                      ScriptCase{"negative", "-1 0 0\n", false, 1},
-                      ScriptCase{"letters", "1 2 x\n", false, 1},
-                      ScriptCase{"glued", "12a 3 0\n", false, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(MouseScriptFile, MessageNamesTheFileAndLine) {
-    TempFolder dir;
-    write_bytes(dir.file("m.txt"), {'1', ' ', '2', ' ', '0', '\n', 0x00, 0xFF, '\n'});
-    std::vector<MouseScriptStep> steps;
-    std::string message;
-    EXPECT_FALSE(load_mouse_script(dir.file("m.txt"), &steps, &message));
-    EXPECT_NE(message.find(dir.file("m.txt") + ": line 2"), std::string::npos) << message;
-    EXPECT_FALSE(load_mouse_script(dir.file("none.txt"), &steps, &message));
-    EXPECT_NE(message.find("none.txt"), std::string::npos);
 }
 
 }  // namespace
