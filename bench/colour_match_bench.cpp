@@ -69,7 +69,7 @@ void shade_table_bench(benchmark::State& state) {
     for (auto _ : state) {
         make_blend_table(63.0f, 63.0f, 63.0f, white.data(), toolkit_state.palette);
         make_blend_table(0.0f, 0.0f, 0.0f, black.data(), toolkit_state.palette);
-        interleave_shades_reference(white.data(), black.data(), shade.data());
+        interleave_shades(white.data(), black.data(), shade.data());
         benchmark::ClobberMemory();
     }
     colour_match_set_threads(0);

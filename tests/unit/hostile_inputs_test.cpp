@@ -140,15 +140,16 @@ std::vector<PictureRow> picture_rows() {
         /* The marker is neither decoded nor tested: a valid picture with a
            wrong marker still decodes whole. */
         {"palette_marker_is_0",
-         bytes_file([] { return concat(concat(header(8, 1, 320, 200), literal_pixels(surface_pixels)), trailer(0)); }), true,
-         0, surface_pixels, false, true, surface_pixels, {}},
+         bytes_file([] { return concat(concat(header(8, 1, 320, 200), literal_pixels(surface_pixels)), trailer(0)); }),
+         true, 0, surface_pixels, false, true, surface_pixels, {}},
         /* No trailer at all: its last 769 bytes are taken as marker and
            palette, so the picture comes out short. */
         {"no_marker_and_palette",
-         bytes_file([] { return concat(header(8, 1, 320, 200), literal_pixels(surface_pixels)); }), true, 0, surface_pixels - 769,
-         false, true, surface_pixels - 769, {}},
+         bytes_file([] { return concat(header(8, 1, 320, 200), literal_pixels(surface_pixels)); }), true, 0,
+         surface_pixels - 769, false, true, surface_pixels - 769, {}},
         /* A count byte as the very last pixel byte takes the marker (12) as
-           its value. */
+           its value.  63,990 pixels and a count of 10 (0xCA) end the
+           picture exactly; count and marker make 63,992 bytes consumed. */
         {"count_byte_as_last_pixel_byte",
          bytes_file([] {
              return concat(concat(concat(header(8, 1, 320, 200), literal_pixels(63990)), {0xCA}), trailer());
@@ -157,7 +158,8 @@ std::vector<PictureRow> picture_rows() {
          [](const std::uint8_t* p) {
              for (std::size_t i = 63990; i < surface_pixels; ++i) EXPECT_EQ(p[i], 12) << i;
          }},
-        /* Runs of 63 from start to end: 0xFF pixels far past the buffer. */
+        /* Runs of 63 from start to end: 0xFF pixels far past the buffer.
+           1,041 runs of two bytes are the first to pass 65,535 pixels. */
         {"whole_file_of_0xFF", bytes_file([] { return std::vector<std::uint8_t>(10000, 0xFF); }), true, 0, cap, true,
          true, 2 * 1041,
          [](const std::uint8_t* p) {
@@ -166,15 +168,17 @@ std::vector<PictureRow> picture_rows() {
         {"stream_ends_before_64000_pixels",
          bytes_file([] { return concat(concat(header(8, 1, 320, 200), literal_pixels(1000)), trailer()); }), true,
          0, 1000, false, true, 1000, {}},
-        /* 24 bits in three planes: 192,000 bytes of planes, no palette. */
+        /* 24 bits in three planes: 192,000 bytes of planes, no palette;
+           3,048 runs of 63 are a little more than that. */
         {"three_planes_24_bit",
          bytes_file([] { return concat(header(8, 3, 320, 200), run_pairs(3048, 0xFF, 0x40)); }), true, 0, cap, true,
          true, -1, {}},
+        /* The header's size is ignored: the buffer fills after 1,041 runs. */
         {"header_claims_65535_by_65535",
          bytes_file([] { return concat(concat(header(8, 1, 65535, 65535), run_pairs(20000, 0xFF, 1)), trailer()); }),
          true, 0, cap, true, true, 2 * 1041, {}},
         /* 50 MB of noise: decoding stops once the buffer is full, after a few
-           tens of kilobytes, not after 50 MB. */
+           tens of kilobytes, not after 50 MB; 128 KB is a generous bound. */
         {"50_MB_of_noise", bytes_file([] { return noise(50u << 20); }), true, 0, cap, true, true, 2 * (64 << 10),
          {}},
         {"missing_file", [](const TempFolder& dir) { return dir.file("nothing-here.pcx"); }, false, ENOENT, 0, false,
