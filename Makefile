@@ -92,16 +92,21 @@ BENCH_BUILD   ?= build-release
 LITERAL_BUILD ?= build-release-literal
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target quorvel_bench harnex make_pictures
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target quorvel_bench harnex make_pictures quorvel-import \
+	  make_test_photo import_quality
 	cmake -S . -B $(LITERAL_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCHMARKS=OFF \
 	  -DQUORVEL_LITERAL_COLOUR_MATCH=ON >/dev/null
 	cmake --build $(LITERAL_BUILD) -j $(JOBS) --target harnex
 	mkdir -p $(BENCH_BUILD)/bench-pictures
 	$(BENCH_BUILD)/bin/make_pictures $(BENCH_BUILD)/bench-pictures
+	$(BENCH_BUILD)/bin/make_test_photo jpeg $(BENCH_BUILD)/bench-pictures/photo-12mp.jpeg 4000 3000
 	QUORVEL_BENCH_PICTURES=$(abspath $(BENCH_BUILD))/bench-pictures \
 	  QUORVEL_BENCH_HARNEX=$(abspath $(BENCH_BUILD))/bin/harnex \
 	  QUORVEL_BENCH_HARNEX_LITERAL=$(abspath $(LITERAL_BUILD))/bin/harnex \
+	  QUORVEL_BENCH_IMPORT=$(abspath $(BENCH_BUILD))/bin/quorvel-import \
+	  QUORVEL_BENCH_PHOTO=$(abspath $(BENCH_BUILD))/bench-pictures/photo-12mp.jpeg \
 	  $(BENCH_BUILD)/bin/quorvel_bench $(BENCH_ARGS)
+	scripts/import-quality.sh $(BENCH_BUILD)/bin
 
 # libFuzzer: each target runs FUZZ_SECONDS on the stored seeds (the
 # repository's corpus is only read; new inputs go to $(FUZZ_BUILD)/corpus),

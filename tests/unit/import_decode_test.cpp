@@ -9,7 +9,7 @@
 #include "importer/orientation.h"
 #include "importer/photo.h"
 #include "test_support.h"
-#include "tests/tools/photo_encoders.h"
+#include "tools/photo_encoders.h"
 
 namespace {
 

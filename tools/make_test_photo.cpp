@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/tools/photo_encoders.h"
+#include "tools/photo_encoders.h"
 
 namespace {
 
