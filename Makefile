@@ -85,6 +85,7 @@ deb: build
 # The README's pictures in docs/, made with the programs' own snapshots.
 screenshots: build
 	scripts/screenshots.sh $(BUILD)/bin docs
+	scripts/import-screenshots.sh $(BUILD)/bin docs
 
 # The benchmarks, in Release, on the default pictures; the whole-process
 # comparison runs harnex beside a harnex built with the plain colour scans.
