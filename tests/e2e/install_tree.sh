@@ -137,6 +137,16 @@ mkdir -p "$WORK/moved/opt"
 cp -a "$stage/usr" "$WORK/moved/opt/quorvel"
 run_installed_demo "$WORK/moved/opt/quorvel"
 
+# The licence list names every library the installed files link.
+needed=$(find "$stage" -type f -exec sh -c 'file -b "$1" | grep -q "^ELF"' _ {} \; -print |
+  xargs -r readelf -d | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
+[ -n "$needed" ] || fail "no linked libraries found"
+licences=$(sed -n '/^## Licence/,/^## /p' "$SOURCE_DIR/README.md")
+for lib in $needed; do
+  [[ "$licences" == *"\`$lib\`"* ]] || fail "README's licence list does not name $lib"
+  grep -q -F "$lib" "$stage/usr/share/doc/quorvel/copyright" || fail "the copyright file does not name $lib"
+done
+
 # Removal takes every installed file and the project's own folders.
 DESTDIR="$stage" "$SOURCE_DIR/scripts/uninstall.sh" "$manifest" >/dev/null || fail "uninstall failed"
 left=$(find "$stage" -type f)
