@@ -71,7 +71,10 @@ run_installed_demo() {
   cmp -s "$here/shot.pcx" "$WORK/run.pcx" || fail "$tree: the frame differs from make run's"
   if [ -n "$display" ]; then
     rm -f "$here/shot.pcx"
+    # SDL's own software renderer: Mesa's GL drivers leak and run threads
+    # the sanitizer builds would report as ours.
     (cd "$here" && DISPLAY="$display" QUORVEL_VIDEO=window DBUS_SESSION_BUS_ADDRESS=disabled: \
+      SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
       QUORVEL_MOUSE="$WORK/path.txt" QUORVEL_SNAPSHOT="$here/shot.pcx" \
       timeout 120 env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$tree/bin/quorvel" >"$here/out.txt" 2>"$here/err.txt") \
       || fail "$tree: demo in a window, status $?: $(cat "$here/err.txt")"
@@ -137,9 +140,10 @@ mkdir -p "$WORK/moved/opt"
 cp -a "$stage/usr" "$WORK/moved/opt/quorvel"
 run_installed_demo "$WORK/moved/opt/quorvel"
 
-# The licence list names every library the installed files link.
+# The licence list names every library the installed files link (but the
+# sanitizer builds' own runtimes, which no release carries).
 needed=$(find "$stage" -type f -exec sh -c 'file -b "$1" | grep -q "^ELF"' _ {} \; -print |
-  xargs -r readelf -d | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
+  xargs -r readelf -d | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | grep -v -E '^lib(a|ub|t|l)san\.' | sort -u)
 [ -n "$needed" ] || fail "no linked libraries found"
 licences=$(sed -n '/^## Licence/,/^## /p' "$SOURCE_DIR/README.md")
 for lib in $needed; do
