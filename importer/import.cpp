@@ -63,7 +63,7 @@ void import_photo(const Photo& photo, const Photo* height_photo, const ImportSet
     colour_match_set_threads(settings.threads);
     std::vector<std::uint8_t> shade(table_buffer_size);
     shade_table_for_picture(result->colour_file, shade.data());
-    result->table_file.assign(shade.begin(), shade.begin() + 65535);
+    result->table_file.assign(shade.begin(), shade.begin() + shade_file_size);
 }
 
 bool write_import_folder(const std::string& folder, const ImportResult& result, std::string* error) {
