@@ -15,14 +15,17 @@ banner=$'Quorvel - Coded By Telvorin (QEV)'
 stage="$WORK/stage"
 DESTDIR="$stage" cmake --install "$BUILD" --prefix /usr --component Unspecified >"$WORK/install.log" \
   || fail "install: $(cat "$WORK/install.log")"
-[ -x "$stage/usr/bin/quorvel" ] && [ -x "$stage/usr/bin/harnex" ] || fail "programs not in usr/bin"
+for program in quorvel harnex quorvel-import; do
+  [ -x "$stage/usr/bin/$program" ] || fail "$program not in usr/bin"
+done
 module=$(cd "$stage" && find usr/lib -name quorvel-window.so)
 [ -n "$module" ] || fail "no window module under usr/lib"
 [ "$(basename "$(dirname "$module")")" = quorvel ] || fail "module not in a quorvel folder: $module"
 for f in vf2.pcx vf2bw.pcx FOG.TBL font.pcx; do
   [ -s "$stage/usr/share/quorvel/$f" ] || fail "usr/share/quorvel/$f missing"
 done
-for f in share/man/man6/quorvel.6.gz share/man/man1/harnex.1.gz share/applications/quorvel.desktop \
+for f in share/man/man6/quorvel.6.gz share/man/man1/harnex.1.gz share/man/man1/quorvel-import.1.gz \
+         share/applications/quorvel.desktop \
          share/doc/quorvel/copyright share/doc/quorvel/changelog.gz; do
   [ -s "$stage/usr/$f" ] || fail "usr/$f missing"
 done
@@ -85,6 +88,13 @@ run_installed_demo() {
   (cd "$here" && "$tree/bin/harnex" "$tree/share/quorvel/vf2.pcx" </dev/null >/dev/null 2>"$here/err.txt") \
     || fail "$tree: harnex status $?: $(cat "$here/err.txt")"
   cmp -s "$here/FOG.TBL" "$tree/share/quorvel/FOG.TBL" || fail "$tree: harnex's table differs from the installed one"
+  # The importer makes a folder the installed demo runs in without falling back.
+  "$BIN/make_test_photo" png "$here/photo.png" 400 300 || fail "make_test_photo"
+  (cd "$here" && "$tree/bin/quorvel-import" photo.png mine >/dev/null 2>"$here/err.txt") \
+    || fail "$tree: quorvel-import status $?: $(cat "$here/err.txt")"
+  (cd "$here/mine" && QUORVEL_MOUSE="$WORK/path.txt" "$tree/bin/quorvel" >/dev/null 2>"$here/err.txt") \
+    || fail "$tree: demo in the imported folder, status $?: $(cat "$here/err.txt")"
+  [ ! -s "$here/err.txt" ] || fail "$tree: the imported folder's demo said: $(cat "$here/err.txt")"
   rm -rf "$here"
 }
 run_installed_demo "$stage/usr"
@@ -119,17 +129,24 @@ fallback_case "a damaged colour picture present" 1 "vf2.pcx is not a 320 x 200" 
   "$good; rm vf2.pcx; head -c 300 '$inst/vf2.pcx' > VF2.PCX"
 fallback_case "a folder in place of the height picture" 1 "cannot open vf2bw.pcx" "$good; rm vf2bw.pcx; mkdir vf2bw.pcx"
 
-# The manual pages render without warnings and name every setting the
-# programs read.
+# The manual pages render without warnings; the demo's and the
+# generator's name every setting the host layer reads, the importer's
+# every option its usage lists.
 settings=$(grep -ho '"QUORVEL_[A-Z_]*"' "$SOURCE_DIR"/platform/*.cpp | tr -d '"' | sort -u)
 [ -n "$settings" ] || fail "no settings found in the sources"
-for page in share/man/man6/quorvel.6.gz share/man/man1/harnex.1.gz; do
+options=$("$stage/usr/bin/quorvel-import" --help | grep -o -- '--[a-z]*' | sort -u)
+[ -n "$options" ] || fail "no options in quorvel-import's usage"
+for page in share/man/man6/quorvel.6.gz share/man/man1/harnex.1.gz share/man/man1/quorvel-import.1.gz; do
   MANWIDTH=80 man --warnings -l "$stage/usr/$page" >"$WORK/page.txt" 2>"$WORK/page.err" || fail "man -l $page failed"
   [ ! -s "$WORK/page.err" ] || fail "$page: $(cat "$WORK/page.err")"
   for section in NAME SYNOPSIS DESCRIPTION FILES ENVIRONMENT "EXIT STATUS" EXAMPLES; do
     grep -q "^$section" "$WORK/page.txt" || fail "$page has no $section section"
   done
-  for s in $settings; do grep -q "$s" "$WORK/page.txt" || fail "$page does not describe $s"; done
+  case "$page" in
+    *quorvel-import*) names=$options ;;
+    *) names=$settings ;;
+  esac
+  for s in $names; do grep -q -- "$s" "$WORK/page.txt" || fail "$page does not describe $s"; done
 done
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$stage/usr/share/applications/quorvel.desktop" || fail "desktop entry is not valid"
