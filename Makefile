@@ -7,7 +7,7 @@ WEB_PORT    ?= 8000
 JOBS        ?= $(shell nproc)
 
 .PHONY: all deps build test test-fast test-asan test-tsan web web-serve test-web browser-deps run pictures \
-        screenshots bench fuzz fuzz-build clean install uninstall deb
+        screenshots bench bench-web fuzz fuzz-build clean install uninstall deb
 
 all: build
 
@@ -108,6 +108,15 @@ bench: deps
 	  QUORVEL_BENCH_PHOTO=$(abspath $(BENCH_BUILD))/bench-pictures/photo-12mp.jpeg \
 	  $(BENCH_BUILD)/bin/quorvel_bench $(BENCH_ARGS)
 	scripts/import-quality.sh $(BENCH_BUILD)/bin
+
+# One relief frame natively (Release) and in Chromium in the same run, on
+# the same pictures: the browser's cost beside the native one, as a ratio.
+bench-web: web browser-deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target frame_cost
+	cmake --build $(WEB_BUILD) -j $(JOBS) --target frame_cost
+	node tests/browser/frame_bench.mjs --native $(BENCH_BUILD)/bin/frame_cost \
+	  --web $(WEB_BUILD)/bench/frame_cost.js --data $(WEB_BUILD)/site/data
 
 # libFuzzer: each target runs FUZZ_SECONDS on the stored seeds (the
 # repository's corpus is only read; new inputs go to $(FUZZ_BUILD)/corpus),

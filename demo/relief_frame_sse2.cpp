@@ -1,10 +1,10 @@
 /* relief_frame_sse2.cpp - the frame's table indices eight pixels at a time
-   with SSE2, which every x86-64 CPU has. */
+   with SSE2, which every x86-64 CPU has (and WebAssembly SIMD translates). */
 #include <algorithm>
 
 #include "demo/relief_frame_internal.h"
 
-#if defined(__x86_64__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 
 namespace {

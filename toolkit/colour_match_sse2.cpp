@@ -1,10 +1,10 @@
 /* colour_match_sse2.cpp - the search estimates four entries at a time with
-   SSE2, which every x86-64 CPU has. */
+   SSE2, which every x86-64 CPU has (and WebAssembly SIMD translates). */
 #include <limits>
 
 #include "toolkit/colour_match_internal.h"
 
-#if defined(__x86_64__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 
 namespace {

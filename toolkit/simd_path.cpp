@@ -9,6 +9,9 @@ bool simd_path_available(SimdPath path) {
     case SimdPath::avx2:
         __builtin_cpu_init();   /* this may run before libgcc's own start-up */
         return __builtin_cpu_supports("avx2");
+#elif defined(__SSE2__)
+    case SimdPath::sse2: return true;   /* the compiler translates it (WebAssembly SIMD) */
+    default: return false;
 #else
     default: return false;
 #endif

@@ -1,0 +1,105 @@
+/* frame_cost.cpp - what one relief frame costs on each code path here.
+
+   A plain program, without the benchmark library, so that the same source
+   builds natively and for the browser and `make bench-web` can set the two
+   side by side in one run.  It reads vf2bw.pcx, vf2.pcx and FOG.TBL from
+   the current folder, builds the light map, and for every code path this
+   machine has renders frames with the light moving over a grid of
+   positions: the best of several timed batches, in microseconds per frame.
+   Every path must draw the same bytes; the checksum of all the frames says
+   which bytes, so runs on different machines can be compared.
+
+   Output, one line a path:  frame PATH MICROSECONDS CHECKSUM
+   Exit status 1, with a message, when a picture cannot be read or two
+   paths disagree. */
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "demo/demo.h"
+#include "demo/relief_frame_internal.h"
+#include "toolkit/simd_path.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+struct Light {
+    std::uint16_t x, y;
+};
+
+std::vector<Light> light_positions() {
+    std::vector<Light> lights;
+    for (int y = 0; y < surface_height; y += 23)
+        for (int x = 0; x < surface_width; x += 29)
+            lights.push_back({static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)});
+    return lights;
+}
+
+/* FNV-1a over the frames of every light position. */
+std::uint64_t frames_checksum(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                              const std::uint8_t* shade, std::uint8_t* back) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const Light& l : light_positions()) {
+        render_relief_rows(height, colour, light, shade, l.x, l.y, back);
+        for (std::size_t i = 0; i < surface_pixels; ++i) hash = (hash ^ back[i]) * 1099511628211ull;
+    }
+    return hash;
+}
+
+/* The fastest of `batches` batches, each long enough for the clock. */
+double microseconds_per_frame(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                              const std::uint8_t* shade, std::uint8_t* back) {
+    const std::vector<Light> lights = light_positions();
+    constexpr int batches = 7;
+    constexpr int rounds = 8;
+    double best = 1e30;
+    for (int b = 0; b < batches; ++b) {
+        auto start = std::chrono::steady_clock::now();
+        for (int r = 0; r < rounds; ++r)
+            for (const Light& l : lights) render_relief_rows(height, colour, light, shade, l.x, l.y, back);
+        std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count() / (rounds * static_cast<double>(lights.size())));
+    }
+    return best;
+}
+
+bool load_inputs(std::vector<std::uint8_t>* height, std::vector<std::uint8_t>* colour,
+                 std::vector<std::uint8_t>* shade) {
+    Palette palette = {};
+    PcxLoadResult h = load_pcx("vf2bw.pcx", height->data(), height->size(), palette);
+    PcxLoadResult c = load_pcx("vf2.pcx", colour->data(), colour->size(), palette);
+    TableLoadResult t = load_table_file("FOG.TBL", shade->data(), shade->size());
+    if (h.pixels_written != surface_pixels || c.pixels_written != surface_pixels || t.bytes_read + 1 != shade->size()) {
+        std::fprintf(stderr, "frame_cost: needs vf2bw.pcx, vf2.pcx and FOG.TBL (the demo's files) in this folder\n");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    std::vector<std::uint8_t> height(surface_buffer_size), colour(surface_buffer_size), back(surface_buffer_size);
+    std::vector<std::uint8_t> shade(table_buffer_size), light(table_buffer_size);
+    if (!load_inputs(&height, &colour, &shade)) return 1;
+    demo_state.light_map = light.data();
+    build_light_map();
+
+    std::uint64_t first_checksum = 0;
+    bool first = true;
+    for (SimdPath path : {SimdPath::portable, SimdPath::sse2, SimdPath::avx2}) {
+        if (!relief_select_path(path)) continue;
+        std::uint64_t checksum = frames_checksum(height.data(), colour.data(), light.data(), shade.data(), back.data());
+        if (!first && checksum != first_checksum) {
+            std::fprintf(stderr, "frame_cost: the %s path draws other frames than the portable one\n",
+                         simd_path_name(path));
+            return 1;
+        }
+        first_checksum = checksum;
+        first = false;
+        double cost = microseconds_per_frame(height.data(), colour.data(), light.data(), shade.data(), back.data());
+        std::printf("frame %s %.2f %016llx\n", simd_path_name(path), cost, static_cast<unsigned long long>(checksum));
+    }
+    return 0;
+}

@@ -1,0 +1,86 @@
+/* frame_bench.mjs - the browser half of `make bench-web`.
+
+   Runs the frame cost benchmark natively and in the system's Chromium in
+   the same run, on the same pictures, and prints each code path's cost of
+   one relief frame in both, with the browser's fastest path as a multiple
+   of the native fastest.  The frames' checksums must agree everywhere,
+   else the run fails: a fast wrong frame is worth nothing.
+
+   usage: node frame_bench.mjs --native EXE --web FRAME_COST_JS --data DIR */
+import { spawnSync } from 'node:child_process';
+import path from 'node:path';
+
+const options = {};
+const args = process.argv.slice(2);
+for (let i = 0; i + 1 < args.length; i += 2) options[args[i].replace(/^--/, '')] = args[i + 1];
+for (const required of ['native', 'web', 'data']) {
+  if (!options[required]) {
+    console.error(`frame_bench: --${required} is missing\nusage: node frame_bench.mjs --native EXE --web FRAME_COST_JS --data DIR`);
+    process.exit(2);
+  }
+}
+
+/* "frame PATH MICROSECONDS CHECKSUM" lines as { path: { cost, checksum } }. */
+function parse(lines, where) {
+  const result = {};
+  for (const line of lines) {
+    const m = /^frame (\S+) ([0-9.]+) ([0-9a-f]+)$/.exec(line.trim());
+    if (m) result[m[1]] = { cost: Number(m[2]), checksum: m[3] };
+  }
+  if (!Object.keys(result).length) throw new Error(`${where}: no frame costs in its output: ${lines.join('\n')}`);
+  return result;
+}
+
+function runNative() {
+  const run = spawnSync(path.resolve(options.native), [], { cwd: options.data, encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`native frame_cost failed (${run.status}): ${run.stderr || run.error}`);
+  return parse(run.stdout.split('\n'), 'native');
+}
+
+async function runBrowser() {
+  let chromium;
+  try {
+    ({ chromium } = await import('playwright-core'));
+  } catch {
+    throw new Error('playwright-core is not installed: run npm ci --prefix tests/browser');
+  }
+  const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium' });
+  try {
+    const page = await browser.newPage();
+    await page.addScriptTag({ path: path.resolve(options.web) });
+    const lines = await page.evaluate(() => new Promise((resolve, reject) => {
+      const out = [];
+      createFrameCost({
+        print: (line) => out.push(line),
+        printErr: (line) => out.push(line),
+        onExit: (status) => (status === 0 ? resolve(out) : reject(new Error(`status ${status}: ${out.join('\n')}`))),
+        onAbort: (what) => reject(new Error(String(what))),
+      });
+    }));
+    return parse(lines, 'browser');
+  } finally {
+    await browser.close();
+  }
+}
+
+function fastest(costs) {
+  return Object.entries(costs).reduce((best, entry) => (entry[1].cost < best[1].cost ? entry : best));
+}
+
+const native = runNative();
+const web = await runBrowser();
+const checksums = new Set([...Object.values(native), ...Object.values(web)].map((r) => r.checksum));
+if (checksums.size !== 1) {
+  console.error(`frame_bench: the frames differ between paths or between native and browser: ${[...checksums].join(', ')}`);
+  process.exit(1);
+}
+
+const paths = [...new Set([...Object.keys(native), ...Object.keys(web)])];
+const cell = (r) => (r ? r.cost.toFixed(1).padStart(10) : '         -');
+console.log('One relief frame, 320 x 200, microseconds (best batch):');
+console.log('path          native   browser');
+for (const p of paths) console.log(`${p.padEnd(10)}${cell(native[p])}${cell(web[p])}`);
+const [nativePath, nativeBest] = fastest(native);
+const [webPath, webBest] = fastest(web);
+console.log(`browser ${webPath} / native ${nativePath}: ${(webBest.cost / nativeBest.cost).toFixed(2)}x`);
+if (web.portable && web.sse2) console.log(`browser portable / browser sse2: ${(web.portable.cost / web.sse2.cost).toFixed(2)}x`);
