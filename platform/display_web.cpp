@@ -26,8 +26,12 @@ namespace {
 
 /* The program may keep the page to itself this long before the browser
    gets its turn: less than a 60 Hz frame, so the frame shown at the turn is
-   ready before the next refresh. */
+   ready before the next refresh.  The turn then waits for the next frame
+   the program publishes (at most one a refresh), so what the page shows is
+   fresh, but no longer than the second figure: a still picture publishes
+   nothing. */
 constexpr double work_budget_ms = 10.0;
+constexpr double longest_work_ms = 30.0;
 
 /* Returns false with a message when the page has no canvas to draw on.
    Otherwise sizes its drawing buffer to the picture and starts listening to
@@ -159,8 +163,9 @@ double resumed_at = 0;
 DisplayFrame frame;              /* the newest frame taken */
 std::uint32_t rgba[mode13_pixels];
 
-void show_newest_frame() {
-    if (!program->take_frame(&frame, frame.serial)) return;
+/* Draws the newest published frame if it is new; false when none was. */
+bool show_newest_frame() {
+    if (!program->take_frame(&frame, frame.serial)) return false;
     /* ImageData's bytes are red, green, blue, alpha in memory order. */
     std::uint32_t colour[256];
     for (int i = 0; i < 256; ++i) {
@@ -170,12 +175,12 @@ void show_newest_frame() {
     }
     for (std::size_t i = 0; i < mode13_pixels; ++i) rgba[i] = colour[frame.pixels[i]];
     web_draw(reinterpret_cast<const std::uint8_t*>(rgba));
+    return true;
 }
 
-/* Shows the newest frame, lets the browser run until its next animation
-   frame, and turns a page's stop into the quit request. */
+/* Lets the browser run until its next animation frame, then turns a page's
+   stop into the quit request. */
 void give_browser_its_turn() {
-    show_newest_frame();
     web_next_animation_frame();
     resumed_at = emscripten_get_now();
     if (web_stop_asked()) program->request_quit(QuitReason::signal);
@@ -219,12 +224,16 @@ int web_wait_key() {
         int key = web_take_key();
         if (key >= 0) return key;
         if (program->quit_reason() != QuitReason::none) return display_key_wait_quit;
+        show_newest_frame();
         give_browser_its_turn();
     }
 }
 
 void web_service() {
-    if (open && emscripten_get_now() - resumed_at >= work_budget_ms) give_browser_its_turn();
+    if (!open) return;
+    double busy = emscripten_get_now() - resumed_at;
+    if (busy < work_budget_ms) return;
+    if (show_newest_frame() || busy >= longest_work_ms) give_browser_its_turn();
 }
 
 const DisplayBackend web_backend = {

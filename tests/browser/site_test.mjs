@@ -230,9 +230,32 @@ async function generatorPage(browser, url) {
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 1000 } });
   const page = watch(await context.newPage(), 'harnex.html');
   await page.goto(`${url}/harnex.html`);
+  /* Every frame the page shows before the table screen: how much of the
+     progress row (100) is marked, so the strip is seen to grow. */
+  await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    window.stripWidths = [];
+    new MutationObserver(() => {
+      /* Pixels of row y unlike the cleared screen's colour, pixel (0, 0). */
+      const context = canvas.getContext('2d');
+      const clear = context.getImageData(0, 0, 1, 1).data;
+      const marked = (y) => {
+        const row = context.getImageData(0, y, 320, 1).data;
+        let n = 0;
+        for (let i = 0; i < row.length; i += 4)
+          if (row[i] !== clear[0] || row[i + 1] !== clear[1] || row[i + 2] !== clear[2]) ++n;
+        return n;
+      };
+      if (marked(50) === 0) window.stripWidths.push(marked(100));
+    }).observe(canvas, { attributes: true, attributeFilter: ['data-frames'] });
+  });
   await page.setInputFiles('#picture', ramps);
   await waitForState(page, 'running', 'generator page');
   await expectCanvas(page, tableScreen, 'the table screen');
+  const widths = await page.evaluate(() => window.stripWidths);
+  const full = Math.max(...widths);
+  check(widths.some((w) => w > 0 && w < full), `the progress strip was never shown part-built: ${JSON.stringify(widths)}`);
+  check(widths.every((w, i) => i === 0 || w >= widths[i - 1]), `the progress strip shrank: ${JSON.stringify(widths)}`);
   await page.keyboard.press('a');
   await waitForState(page, 'ended', 'generator after its key');
   const [status, text] = await pageText(page);
