@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "demo/relief_frame_internal.h"
 #include "toolkit/simd_path.h"
+#include "toolkit/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace {
