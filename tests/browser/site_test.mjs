@@ -253,8 +253,9 @@ async function generatorPage(browser, url) {
   await waitForState(page, 'running', 'generator page');
   await expectCanvas(page, tableScreen, 'the table screen');
   const widths = await page.evaluate(() => window.stripWidths);
-  const full = Math.max(...widths);
-  check(widths.some((w) => w > 0 && w < full), `the progress strip was never shown part-built: ${JSON.stringify(widths)}`);
+  /* The whole strip marks 256 pixels, all but a few (those whose colour
+     is the cleared screen's) in a colour of their own: over 240. */
+  check(widths.some((w) => w > 0 && w < 240), `the progress strip was never shown part-built: ${JSON.stringify(widths)}`);
   check(widths.every((w, i) => i === 0 || w >= widths[i - 1]), `the progress strip shrank: ${JSON.stringify(widths)}`);
   await page.keyboard.press('a');
   await waitForState(page, 'ended', 'generator after its key');
