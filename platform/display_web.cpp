@@ -25,13 +25,14 @@
 namespace {
 
 /* The program may keep the page to itself this long before the browser
-   gets its turn: less than a 60 Hz frame, so the frame shown at the turn is
-   ready before the next refresh.  The turn then waits for the next frame
-   the program publishes (at most one a refresh), so what the page shows is
-   fresh, but no longer than the second figure: a still picture publishes
-   nothing. */
-constexpr double work_budget_ms = 10.0;
-constexpr double longest_work_ms = 30.0;
+   gets its turn: half a 60 Hz frame, so the browser has the rest for the
+   drawing and its events. */
+constexpr double work_budget_ms = 8.0;
+
+/* Frames are published at most this often: more often than the page's own
+   refresh, so the one shown at a turn is at most a few ms old.  A
+   publication costs a 64,000-byte compare and copy, a small share of 4 ms. */
+constexpr int publications_per_second = 240;
 
 /* Returns false with a message when the page has no canvas to draw on.
    Otherwise sizes its drawing buffer to the picture and starts listening to
@@ -229,16 +230,18 @@ int web_wait_key() {
     }
 }
 
+int web_refresh_rate() { return publications_per_second; }
+
 void web_service() {
     if (!open) return;
-    double busy = emscripten_get_now() - resumed_at;
-    if (busy < work_budget_ms) return;
-    if (show_newest_frame() || busy >= longest_work_ms) give_browser_its_turn();
+    if (emscripten_get_now() - resumed_at < work_budget_ms) return;
+    show_newest_frame();
+    give_browser_its_turn();
 }
 
 const DisplayBackend web_backend = {
     display_module_version, web_open, web_close, web_is_open, web_read_pointer, web_warp_pointer, web_wait_key,
-    web_service, nullptr,
+    web_service, web_refresh_rate,
 };
 
 }  // namespace
