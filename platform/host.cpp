@@ -15,6 +15,7 @@
 #include "platform/quit.h"
 #include "platform/frame_record.h"
 #include "platform/settings.h"
+#include "platform/std_descriptors.h"
 #include "platform/testing.h"
 #include "platform/vga.h"
 #include "platform/window.h"
@@ -41,6 +42,8 @@ void install_signal_handlers() {
 }  // namespace
 
 int host_start(const char* name) {
+    /* Before anything is opened or printed. */
+    if (!open_standard_descriptors()) return 1;
     host_set_program_name(name);
     int status = 0;
     HostSettings settings;

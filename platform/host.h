@@ -7,7 +7,8 @@
    the platform calls back into it. */
 #pragma once
 
-/* Starts the host: reads the environment settings, loads the mouse script,
+/* Starts the host: opens closed standard descriptors on /dev/null, reads
+   the environment settings, loads the mouse script,
    installs the SIGINT and SIGTERM handlers, which become a quit request.
    `program_name` titles the window and prefixes the host's messages.
    Returns 0, or the exit status to end with after a message on standard
