@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,33 @@
 #include "platform/write_target.h"
 
 namespace {
+
+/* The temporaries under way, where a signal handler can find them without
+   allocating or locking: a slot is claimed (1), filled, then listed (2). */
+struct PendingTemporary {
+    std::atomic<int> state{0};
+    char path[4096];
+};
+constexpr int max_pending = 4;
+PendingTemporary pending[max_pending];
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the list");
+
+int list_temporary(const std::string& path) {
+    if (path.size() >= sizeof pending[0].path) return -1;
+    for (int i = 0; i < max_pending; ++i) {
+        int free_slot = 0;
+        if (!pending[i].state.compare_exchange_strong(free_slot, 1)) continue;
+        std::memcpy(pending[i].path, path.c_str(), path.size() + 1);
+        pending[i].state.store(2);
+        return i;
+    }
+    return -1;   /* more at once than expected: this one is not listed */
+}
+
+void unlist_temporary(DurableFile* file) {
+    if (file->pending_slot >= 0) pending[file->pending_slot].state.store(0);
+    file->pending_slot = -1;
+}
 
 bool fail(DurableFile* file, std::string* error, const std::string& what) {
     *error = what + ": " + std::strerror(errno);
@@ -113,6 +141,7 @@ bool durable_file_create(DurableFile* file, const std::string& final_path, std::
         return false;
     }
     file->temp_path = name.data();
+    file->pending_slot = list_temporary(file->temp_path);
     file->fd = above_standard_descriptors(fd);
     if (file->fd < 0) return fail(file, error, "cannot write " + file->temp_path);
     copy_attributes(file->fd, target);
@@ -142,6 +171,8 @@ bool durable_file_commit(DurableFile* file, std::string* error) {
     if (::close(fd) != 0) return fail(file, error, "closing " + file->temp_path);
     if (::rename(file->temp_path.c_str(), file->target_path.c_str()) != 0)
         return fail(file, error, "renaming " + file->temp_path + " to " + file->target_path);
+    /* A signal before the unlisting removes a name that no longer exists. */
+    unlist_temporary(file);
     file->temp_path.clear();
     /* The rename is durable only once the folder itself is on disk. */
     int dir = ::open(folder_of(file->target_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -161,6 +192,12 @@ void durable_file_abandon(DurableFile* file) {
         ::unlink(file->temp_path.c_str());
         file->temp_path.clear();
     }
+    unlist_temporary(file);
+}
+
+void remove_durable_temporaries_now() {
+    for (PendingTemporary& p : pending)
+        if (p.state.load() == 2) ::unlink(p.path);
 }
 
 bool write_file_durably(const std::string& path, const void* data, std::size_t size, std::string* error) {

@@ -26,6 +26,7 @@ struct DurableFile {
     std::string temp_path;     /* the temporary until it is renamed; empty in place */
     std::string final_path;    /* the name as given, for messages */
     std::string target_path;   /* what is written or replaced: links followed */
+    int pending_slot = -1;     /* where the temporary is listed for remove_durable_temporaries_now */
 };
 
 /* Opens `final_path` for a durable write: resolves links and descriptor
@@ -47,6 +48,11 @@ bool durable_file_commit(DurableFile* file, std::string* error);
 
 /* Closes the descriptor and removes the temporary, if there is one. */
 void durable_file_abandon(DurableFile* file);
+
+/* Removes every temporary of a durable write still under way, from a
+   signal handler before the signal ends the process: async-signal-safe,
+   touches nothing else.  The writes themselves are then unusable. */
+void remove_durable_temporaries_now();
 
 /* All in one: the whole of `data` as `path`. */
 bool write_file_durably(const std::string& path, const void* data, std::size_t size, std::string* error);

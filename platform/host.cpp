@@ -9,37 +9,18 @@
 #include <vector>
 
 #include "platform/display_publish.h"
+#include "platform/durable_file.h"
 #include "platform/mouse_driver.h"
 #include "platform/mouse_script.h"
 #include "platform/pc.h"
 #include "platform/quit.h"
 #include "platform/frame_record.h"
+#include "platform/quit_signals.h"
 #include "platform/settings.h"
 #include "platform/std_descriptors.h"
 #include "platform/testing.h"
 #include "platform/vga.h"
 #include "platform/window.h"
-
-namespace {
-
-void on_quit_signal(int) {
-    /* Only async-signal-safe work: the lock-free request.  SA_RESETHAND
-       makes a second signal of the same kind end the process the default
-       way, should the program fail to end on the first. */
-    quit_request(QuitReason::signal);
-}
-
-void install_signal_handlers() {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = on_quit_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;   /* no SA_RESTART: a waiting key read wakes up */
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-}  // namespace
 
 int host_start(const char* name) {
     /* Before anything is opened or printed. */
@@ -65,7 +46,8 @@ int host_start(const char* name) {
             return 2;
         }
     }
-    install_signal_handlers();
+    at_fatal_signal(remove_durable_temporaries_now);
+    install_quit_signals();
     return 0;
 }
 

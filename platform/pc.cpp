@@ -19,6 +19,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/pc_trace.h"
 #include "platform/quit.h"
+#include "platform/quit_signals.h"
 #include "platform/settings.h"
 #include "platform/snapshot.h"
 #include "platform/vga.h"
@@ -115,9 +116,7 @@ int read_standard_input_key() {
        except inside ppoll(), which unblocks them and waits in one step: a
        signal either came before (the request is seen) or wakes it. */
     sigset_t quit_signals, old_mask;
-    sigemptyset(&quit_signals);
-    sigaddset(&quit_signals, SIGINT);
-    sigaddset(&quit_signals, SIGTERM);
+    quit_signal_set(&quit_signals);
     pthread_sigmask(SIG_BLOCK, &quit_signals, &old_mask);
     bool interrupted = false;
     while (true) {

@@ -39,7 +39,7 @@ struct PcRegisters {
 void pc_real_mode_interrupt(std::uint8_t number, PcRegisters* regs);
 
 /* INT 21h, AH = 01h: wait for one key, echo it to standard output and
-   return its character.  A quit request ends the wait: after SIGINT,
+   return its character.  A quit request ends the wait: after SIGINT, SIGHUP,
    SIGTERM or the loss of the display it returns -1 (no key, even when one
    raced the request); after the window was closed, 0, which counts as the
    key. */

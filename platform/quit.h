@@ -1,6 +1,6 @@
 /* quit.h - the one request to end the run, from any thread or a signal.
 
-   SIGINT, SIGTERM, closing the window and losing the display all become
+   SIGINT, SIGTERM, SIGHUP, closing the window and losing the display all become
    one quit request.  The
    first reason given sticks.  The mouse driver reports a requested quit as
    the right button alone (how the demo ends); a key wait ends by the rule

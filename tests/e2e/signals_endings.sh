@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# SIGINT and SIGTERM end a run through its normal ending.
+# SIGINT, SIGTERM and SIGHUP end a run through its normal ending, however
+# many arrive at once; other fatal signals leave no temporary behind.
 #
 # The demo, on a mouse script whose last state never ends it, must finish
 # its frame, go back to text mode (writing the snapshot), print its banner
@@ -57,18 +58,65 @@ wait_for_end() {
   set -e
 }
 
-for signal in INT TERM; do
-  row="demo, SIG$signal"
+check_demo_ended_normally() {   # ROW
+  [ "$ended_status" -eq 0 ] || fail "$1: status $ended_status: $(cat demo/err.txt)"
+  [ "$(cat demo/out.txt)" = "$banner" ] || fail "$1: printed $(cat demo/out.txt)"
+  [ ! -s demo/err.txt ] || fail "$1: stderr: $(cat demo/err.txt)"
+  "$BIN/relief_check" demo demo/shot.pcx 160 100 || fail "$1: the snapshot is not the last frame"
+}
+
+# Once, and twice at once (as `timeout` and a double Ctrl+C send them): the
+# second must not cut the ending short.
+for signal in INT TERM HUP; do
+  for times in 1 2; do
+    row="demo, SIG$signal x$times"
+    rm -f demo/shot.pcx
+    (cd demo && QUORVEL_MOUSE=$WORK/forever.txt QUORVEL_SNAPSHOT=shot.pcx exec "$BIN/quorvel" >out.txt 2>err.txt) &
+    pid=$!
+    wait_for_handlers "$pid"
+    if [ "$times" -eq 1 ]; then kill -"$signal" "$pid"; else kill -"$signal" "$pid"; kill -"$signal" "$pid"; fi
+    wait_for_end "$pid" "$row"
+    check_demo_ended_normally "$row"
+  done
+done
+
+# A second SIGTERM while the ending is under way: standard output is a pipe
+# kept full, so the banner's write waits until the second signal has come.
+row="demo, a second SIGTERM while it prints its banner"
+rm -f demo/shot.pcx
+mkfifo out.fifo
+exec 5<>out.fifo
+dd if=/dev/zero bs=65536 count=1 >&5 2>/dev/null   # a pipe holds 64 KiB
+(cd demo && QUORVEL_MOUSE=$WORK/forever.txt QUORVEL_SNAPSHOT=shot.pcx exec "$BIN/quorvel" >"$WORK/out.fifo" 2>err.txt) &
+pid=$!
+wait_for_handlers "$pid"
+kill -TERM "$pid"
+blocked=false
+for _ in $(seq 600); do   # write(1, ...) is system call 1
+  if [ "$(cut -d' ' -f1,2 "/proc/$pid/syscall" 2>/dev/null)" = "1 0x1" ]; then blocked=true; break; fi
+  sleep 0.05
+done
+$blocked || fail "$row: the banner's write never waited"
+kill -TERM "$pid"
+sleep 0.2
+kill -0 "$pid" 2>/dev/null || fail "$row: the second SIGTERM ended the process"
+dd bs=65536 count=1 iflag=fullblock of=/dev/null <&5 2>/dev/null
+IFS= read -r printed <&5
+exec 5>&-
+wait_for_end "$pid" "$row"
+[ "$ended_status" -eq 0 ] && [ "$printed" = "$banner" ] || fail "$row: status $ended_status, printed '$printed'"
+"$BIN/relief_check" demo demo/shot.pcx 160 100 || fail "$row: the snapshot is not the last frame"
+
+# `timeout` itself: SIGTERM to the child, then to its whole group.
+for run in 1 2 3; do
+  row="demo under timeout, run $run"
   rm -f demo/shot.pcx
-  (cd demo && QUORVEL_MOUSE=$WORK/forever.txt QUORVEL_SNAPSHOT=shot.pcx exec "$BIN/quorvel" >out.txt 2>err.txt) &
-  pid=$!
-  wait_for_handlers "$pid"
-  kill -"$signal" "$pid"
-  wait_for_end "$pid" "$row"
-  [ "$ended_status" -eq 0 ] || fail "$row: status $ended_status: $(cat demo/err.txt)"
-  [ "$(cat demo/out.txt)" = "$banner" ] || fail "$row: printed $(cat demo/out.txt)"
-  [ ! -s demo/err.txt ] || fail "$row: stderr: $(cat demo/err.txt)"
-  "$BIN/relief_check" demo demo/shot.pcx 160 100 || fail "$row: the snapshot is not the last frame"
+  set +e
+  (cd demo && QUORVEL_MOUSE=$WORK/forever.txt QUORVEL_SNAPSHOT=shot.pcx \
+     timeout --preserve-status 0.5 "$BIN/quorvel" >out.txt 2>err.txt)
+  ended_status=$?
+  set -e
+  check_demo_ended_normally "$row"
 done
 
 # Standard input that stays open with nothing to read, so the key wait waits.
@@ -89,7 +137,7 @@ check_generator_stopped() {   # ROW
   rm -f gen/shot.pcx
 }
 
-for signal in INT TERM; do
+for signal in INT TERM HUP; do
   # At once: the signal lands while the tables are built (or, on a fast
   # machine, in the key wait that follows); either way nothing is written.
   row="generator, SIG$signal while it works"
@@ -107,6 +155,30 @@ for signal in INT TERM; do
   kill -"$signal" "$pid"
   wait_for_end "$pid" "$row"
   check_generator_stopped "$row"
+
+  row="generator, SIG$signal twice while it waits for the key"
+  (cd gen && QUORVEL_SNAPSHOT=shot.pcx exec "$BIN/harnex" picture.pcx <"$WORK/keys" >"$WORK/gen.out" 2>"$WORK/gen.err") &
+  pid=$!
+  wait_for_key_read "$pid"
+  kill -"$signal" "$pid"
+  kill -"$signal" "$pid"
+  wait_for_end "$pid" "$row"
+  check_generator_stopped "$row"
+done
+
+# Other fatal signals end the run as they always would (the status tells
+# the signal), but the temporary beside FOG.TBL goes first.
+ulimit -c 0   # SIGXCPU would leave a core file beside the table
+for signal in USR1 ALRM XCPU PIPE; do
+  row="generator, SIG$signal while it waits for the key"
+  (cd gen && exec "$BIN/harnex" picture.pcx <"$WORK/keys" >"$WORK/gen.out" 2>"$WORK/gen.err") &
+  pid=$!
+  wait_for_key_read "$pid"
+  kill -"$signal" "$pid"
+  wait_for_end "$pid" "$row"
+  [ "$ended_status" -eq $((128 + $(kill -l "$signal"))) ] || fail "$row: status $ended_status: $(cat gen.err)"
+  cmp -s old.tbl gen/FOG.TBL || fail "$row: FOG.TBL changed"
+  [ "$(cd gen && ls -A | sort | tr '\n' ' ')" = "FOG.TBL picture.pcx " ] || fail "$row: left behind: $(ls -A gen)"
 done
 
 exec 3>&-

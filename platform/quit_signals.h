@@ -1,0 +1,37 @@
+/* quit_signals.h - what each signal does to a run.
+
+   SIGINT, SIGTERM and SIGHUP (the terminal closed) ask the run to end
+   through its normal ending: a quit request (quit.h).  The same signal
+   again while that ending is under way is ignored, as `timeout` and a
+   double Ctrl+C send two at once; only when the run has still not ended a
+   few seconds after the first does a repeated one end the process the
+   default way, the escape from a run that no longer ends.
+
+   Every other signal whose default is to end the process (SIGPIPE,
+   SIGUSR1, SIGALRM, SIGXCPU, SIGSEGV, ...) first runs the cleanups
+   registered here (removing a temporary file, restoring the terminal),
+   then ends the process as it would have: with the disposition it had
+   before, so the exit status tells the signal.  A signal ignored when the
+   program started (nohup, `trap '' XFSZ`) stays ignored, except SIGINT and
+   SIGTERM, which a shell ignores for its background jobs. */
+#pragma once
+
+#include <signal.h>
+
+/* How long after the first quit signal a repeated one ends the process. */
+constexpr int quit_signal_escape_seconds = 3;
+
+/* Installs the handlers described above.  Call once, at start, from the
+   program's thread. */
+void install_quit_signals();
+
+/* Adds an async-signal-safe cleanup to run before a fatal signal (or the
+   escape) ends the process; at most 8, run in the order added.  Any thread. */
+void at_fatal_signal(void (*cleanup)());
+
+/* SIGINT, SIGTERM and SIGHUP, for a wait that blocks them outside ppoll. */
+void quit_signal_set(sigset_t* set);
+
+/* Runs the registered cleanups now: what a fatal signal does before the
+   process ends.  Async-signal-safe. */
+void run_fatal_signal_cleanups();
