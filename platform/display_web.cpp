@@ -15,7 +15,6 @@
 #include <emscripten.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "platform/display_module.h"

@@ -86,13 +86,14 @@ const Programs = (() => {
   }
 
   /* The largest whole scale of 320 x 240 that fits the stage's width and
-     the window's height, else the largest 4:3 box that does. */
+     the window's height below the stage's top (leaving room for the
+     controls under it), else the largest 4:3 box that does. */
   function fitScreen() {
     const canvas = document.getElementById('screen');
     const stage = document.getElementById('stage');
     const full = document.fullscreenElement === stage;
     const width = full ? window.innerWidth : stage.parentElement.clientWidth;
-    const height = full ? window.innerHeight : Math.max(240, window.innerHeight - 160);
+    const height = full ? window.innerHeight : Math.max(240, window.innerHeight - stage.offsetTop - 60);
     const scale = Math.floor(Math.min(width / 320, height / 240));
     const boxWidth = scale >= 1 ? 320 * scale : Math.min(width, (height * 4) / 3);
     canvas.style.width = `${boxWidth}px`;
