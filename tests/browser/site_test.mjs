@@ -257,6 +257,10 @@ async function generatorPage(browser, url) {
      is the cleared screen's) in a colour of their own: over 240. */
   check(widths.some((w) => w > 0 && w < 240), `the progress strip was never shown part-built: ${JSON.stringify(widths)}`);
   check(widths.every((w, i) => i === 0 || w >= widths[i - 1]), `the progress strip shrank: ${JSON.stringify(widths)}`);
+  /* A bare modifier is no key: the wait goes on until the 'a', echoed. */
+  await page.keyboard.press('Shift');
+  await page.waitForTimeout(100);
+  check((await page.evaluate(() => document.body.dataset.state)) === 'running', 'a bare Shift ended the key wait');
   await page.keyboard.press('a');
   await waitForState(page, 'ended', 'generator after its key');
   const [status, text] = await pageText(page);
