@@ -10,8 +10,6 @@
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
-
 import { readPcxAsRgba } from './pcx.mjs';
 
 const options = parseArguments(process.argv.slice(2));
@@ -294,10 +292,24 @@ async function generatorPage(browser, url) {
   await context.close();
 }
 
+/* Playwright and the system's Chromium, or a message saying what to install. */
+async function launchChromium() {
+  let chromium;
+  try {
+    ({ chromium } = await import('playwright-core'));
+  } catch {
+    throw new Error('playwright-core is not installed: run npm ci --prefix tests/browser (make browser-deps does)');
+  }
+  if (!fs.existsSync(chromiumPath)) {
+    throw new Error(`no Chromium at ${chromiumPath}: install Debian's chromium (make deps), or name another in CHROMIUM`);
+  }
+  return chromium.launch({ executablePath: chromiumPath });
+}
+
 async function main() {
   fs.mkdirSync(work, { recursive: true });
+  const browser = await launchChromium();
   const { server, url } = await startServer();
-  const browser = await chromium.launch({ executablePath: chromiumPath });
   const tests = [['demo page: frames, pointer, right click, End, Run again', demoPage],
     ['demo page: touch', touchPage], ['generator page: table, download, demo, refusal', generatorPage]];
   let failed = 0;
@@ -324,6 +336,6 @@ async function main() {
 }
 
 main().catch((error) => {
-  console.error(`site_test: ${error.stack || error}`);
+  console.error(`site_test: ${error.message || error}`);
   process.exit(1);
 });
