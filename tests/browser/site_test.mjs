@@ -171,6 +171,18 @@ async function demoPage(browser, url) {
   await page.goto(`${url}/index.html`);
   await waitForState(page, 'running', 'demo page');
 
+  /* The picture at 4:3, a whole number of times 320 wide, pixels kept crisp. */
+  const look = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const box = canvas.getBoundingClientRect();
+    return { width: canvas.width, height: canvas.height, boxWidth: box.width, boxHeight: box.height,
+      rendering: getComputedStyle(canvas).imageRendering };
+  });
+  check(look.width === 320 && look.height === 200, `the canvas draws ${look.width} x ${look.height}, not 320 x 200`);
+  check(look.boxWidth % 320 === 0 && look.boxWidth * 3 === look.boxHeight * 4,
+    `the canvas is shown ${look.boxWidth} x ${look.boxHeight}, not 4:3 at a whole scale`);
+  check(look.rendering === 'pixelated', `the canvas is drawn with image-rendering ${look.rendering}`);
+
   const centre = nativeDemoFrame(defaults, 320, 100);
   await expectCanvas(page, centre.rgba, 'demo at start (light centred)');
   if (options.screenshot) await page.screenshot({ path: options.screenshot });
