@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/display_publish.h"
+#include "platform/int33.h"
 #include "platform/mode13.h"
 #include "platform/quit.h"
 #include "platform/testing.h"
@@ -20,16 +21,6 @@ namespace {
 constexpr int driver_max_x = mode13_driver_width - 1, driver_max_y = mode13_driver_height - 1;
 constexpr int driver_centre_x = mode13_driver_centre_x, driver_centre_y = mode13_driver_centre_y;
 
-/* The driver's function numbers (AX). */
-enum MouseFunction : std::uint16_t {
-    mouse_reset_and_status = 0,
-    mouse_show_cursor = 1,
-    mouse_hide_cursor = 2,
-    mouse_get_position_and_buttons = 3,
-    mouse_set_position = 4,
-    mouse_set_horizontal_range = 7,
-    mouse_set_vertical_range = 8,
-};
 
 /* A quit request reads as this button mask: the right button alone. */
 constexpr std::uint16_t quit_buttons = 2;
@@ -87,7 +78,7 @@ void mouse_driver_interrupt(PcRegisters* regs) {
        what the program drew since the last one. */
     window_service_point(false);
     switch (low_word(regs->eax)) {
-    case mouse_reset_and_status:   /* installed, button count, pointer centred and hidden */
+    case int33_reset_and_status:   /* installed, button count, pointer centred and hidden */
         mouse.min_x = 0;
         mouse.max_x = driver_max_x;
         mouse.min_y = 0;
@@ -98,13 +89,13 @@ void mouse_driver_interrupt(PcRegisters* regs) {
         set_low_word(&regs->eax, 0xFFFF);
         set_low_word(&regs->ebx, mouse_driver_buttons);
         break;
-    case mouse_show_cursor:
+    case int33_show_cursor:
         if (mouse.show_count < 0) ++mouse.show_count;
         break;
-    case mouse_hide_cursor:
+    case int33_hide_cursor:
         --mouse.show_count;
         break;
-    case mouse_get_position_and_buttons:
+    case int33_get_position_and_buttons:
         /* The demo polls once a frame: the window title counts its frames. */
         display_count_program_frame();
         sample_input();
@@ -112,19 +103,19 @@ void mouse_driver_interrupt(PcRegisters* regs) {
         set_low_word(&regs->ecx, static_cast<std::uint32_t>(mouse.x));
         set_low_word(&regs->edx, static_cast<std::uint32_t>(mouse.y));
         break;
-    case mouse_set_position:
+    case int33_set_position:
         mouse.x = static_cast<std::int16_t>(low_word(regs->ecx));
         mouse.y = static_cast<std::int16_t>(low_word(regs->edx));
         clamp_position();
         if (mouse.script.empty() && window_is_open()) window_warp_pointer(mouse.x, mouse.y);
         break;
-    case mouse_set_horizontal_range:
-    case mouse_set_vertical_range: {
+    case int33_set_horizontal_range:
+    case int33_set_vertical_range: {
         /* Ranges are signed words; a driver swaps a minimum above the maximum. */
         int lo = static_cast<std::int16_t>(low_word(regs->ecx));
         int hi = static_cast<std::int16_t>(low_word(regs->edx));
         if (lo > hi) std::swap(lo, hi);
-        if (low_word(regs->eax) == mouse_set_horizontal_range) {
+        if (low_word(regs->eax) == int33_set_horizontal_range) {
             mouse.min_x = lo;
             mouse.max_x = hi;
         } else {

@@ -16,6 +16,7 @@
 
 #include "platform/display_module.h"
 #include "platform/frame_record.h"
+#include "platform/int33.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc_trace.h"
 #include "platform/quit.h"
@@ -91,7 +92,7 @@ void pc_port_write_byte(std::uint16_t port, std::uint8_t value) {
 
 void pc_real_mode_interrupt(std::uint8_t number, PcRegisters* regs) {
     PcRegisters in = *regs;
-    if (number == 0x33) mouse_driver_interrupt(regs);
+    if (number == int33_mouse_interrupt) mouse_driver_interrupt(regs);
     if (pc_trace_active()) {
         PcTraceEvent e{};
         e.kind = PcTraceEvent::interrupt;

@@ -15,13 +15,14 @@ mkdir demo
 printf '320 100 0\n' > forever.txt
 banner='Quorvel - Coded By Telvorin (QEV)'
 
-# Waits until process $1 has its own SIGINT and SIGTERM handlers, so the
-# signal tests the program's handling and not the default action.
+# Waits until process $1 has its own SIGHUP, SIGINT and SIGTERM handlers
+# (bits 1, 2 and 15 of the caught mask), so the signal tests the program's
+# handling and not the default action.
 wait_for_handlers() {
   local mask
   for _ in $(seq 600); do
     mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || true
-    if [ -n "$mask" ] && (( (0x$mask & 0x4002) == 0x4002 )); then return 0; fi
+    if [ -n "$mask" ] && (( (0x$mask & 0x4003) == 0x4003 )); then return 0; fi
     kill -0 "$1" 2>/dev/null || return 0   # ended already; its status tells
     sleep 0.05
   done
