@@ -23,7 +23,8 @@ set(CMAKE_CXX_COMPILER_LAUNCHER env NODE_PATH=${node_path})
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=${node_path})
 
 add_compile_options(-msimd128 -msse2)
-# No -pthread: the library's thread calls link, and creating one fails.
+# No -pthread: without it the C++ library reports one core, so the blend
+# tables are built on the calling thread alone, as the page needs.
 find_package(Threads REQUIRED)
 
 set(QUORVEL_COLOUR_MATCH_LIBRARY colour_match)
