@@ -39,7 +39,13 @@ const Programs = (() => {
     document.body.dataset.state = 'loading';
     delete document.body.dataset.status;
     screen().textContent = '';
-    if (!wasm[name]) wasm[name] = await fetchBytes(`${name}.wasm`);
+    try {
+      if (!wasm[name]) wasm[name] = await fetchBytes(`${name}.wasm`);
+    } catch (error) {
+      write(error.message);
+      document.body.dataset.state = 'failed';
+      return { status: null, module: null };
+    }
     let settle;
     const finished = new Promise((resolve) => { settle = resolve; });
     const module = {
