@@ -23,6 +23,16 @@ void build_light_map();
 void render_relief_frame();
 int demo_main(int argc, char** argv);
 
+/* Whether a shade table file of `size` bytes is read: the generator's
+   65,535 (all but the last entry) or a whole 65,536-byte table, which fits
+   the table's buffer as it did the original's. */
+bool shade_table_file_size_accepted(std::int64_t size);
+
+/* After `bytes_read` bytes of an accepted file went into the 65,536-byte
+   `table`: with 65,535, the missing entry (colour 255, level 255) becomes
+   level 254's; a whole table is left as read. */
+void complete_shade_table(std::uint8_t* table, std::size_t bytes_read);
+
 /* The frame's pixel work alone, over explicit buffers: rows 1..197 of
    `back` for the light at (mouse_x, mouse_y). */
 void render_relief_rows(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,

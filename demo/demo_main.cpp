@@ -46,15 +46,15 @@ bool table_is_usable(const char* name, const TableLoadResult& r) {
         std::fprintf(stderr, "quorvel: cannot open %s: %s\n", name, open_failure_reason(r.error));
         return false;
     }
-    if (r.file_size != static_cast<std::int64_t>(shade_file_size)) {
-        std::fprintf(stderr, "quorvel: %s has %lld bytes; a shade table file has exactly %zu\n", name,
-                     static_cast<long long>(r.file_size), shade_file_size);
+    if (!shade_table_file_size_accepted(r.file_size)) {
+        std::fprintf(stderr, "quorvel: %s has %lld bytes; a shade table file has %zu (or a whole table, %zu)\n",
+                     name, static_cast<long long>(r.file_size), shade_file_size, table_buffer_size);
         return false;
     }
     /* The file may shrink between measuring and reading it. */
-    if (r.bytes_read != shade_file_size) {
-        std::fprintf(stderr, "quorvel: %s: only %zu of its %zu bytes could be read\n", name, r.bytes_read,
-                     shade_file_size);
+    if (static_cast<std::int64_t>(r.bytes_read) != r.file_size) {
+        std::fprintf(stderr, "quorvel: %s: only %zu of its %lld bytes could be read\n", name, r.bytes_read,
+                     static_cast<long long>(r.file_size));
         return false;
     }
     return true;
@@ -91,8 +91,7 @@ int demo_main(int, char**) {
     const std::string table_path = find_data_file(shade_table_name, "quorvel");
     TableLoadResult table = load_table_file(table_path.c_str(), demo_state.shade_table, table_buffer_size);
     if (!table_is_usable(table_path.c_str(), table)) return 1;
-    /* The file stops one entry short; colour 255 at level 255 looks as level 254. */
-    demo_state.shade_table[255 * 256 + 255] = demo_state.shade_table[255 * 256 + 254];
+    complete_shade_table(demo_state.shade_table, table.bytes_read);
 
     set_video_mode(0x13);
     mouse_set_position(mode13_centre_x, mode13_centre_y);

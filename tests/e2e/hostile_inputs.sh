@@ -79,7 +79,8 @@ table_rows='
 empty          0         refuses runs
 one_short      65534     refuses runs
 exact          65535     runs    runs
-one_long       65536     refuses runs
+whole_table    65536     runs    runs
+one_past_whole 65537     refuses runs
 ten_megabytes  10485760  refuses runs
 folder         folder    refuses refuses
 '
