@@ -9,7 +9,10 @@ mkdir -p "$run"
 "$bin/make_pictures" "$run"
 "$bin/make_font" "$run"
 cd "$run"
-if ! env -u QUORVEL_SNAPSHOT QUORVEL_VIDEO=headless "$bin/harnex" vf2.pcx </dev/null >harnex.log 2>&1; then
+# harnex runs inside the folder: the caller's QUORVEL_MOUSE, QUORVEL_SNAPSHOT
+# and QUORVEL_RECORD (relative names, perhaps) are for the demo, not for it.
+if ! env -u QUORVEL_SNAPSHOT -u QUORVEL_MOUSE -u QUORVEL_RECORD QUORVEL_VIDEO=headless \
+    "$bin/harnex" vf2.pcx </dev/null >harnex.log 2>&1; then
   echo "prepare-run: harnex could not build FOG.TBL in $run:" >&2
   cat harnex.log >&2
   exit 1

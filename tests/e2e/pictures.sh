@@ -26,7 +26,11 @@ for tool in make_pictures make_font; do
 done
 
 # The demo's folder, then the demo itself on it, unattended.
-"$SOURCE_DIR/scripts/prepare-run.sh" "$BIN" run >/dev/null || fail "prepare-run failed"
+# With the demo's settings given as relative names, as `QUORVEL_MOUSE=path.txt
+# make run` passes them on: they are not harnex's business.
+printf '320 100 0\n2\n' > path.txt
+QUORVEL_MOUSE=path.txt QUORVEL_SNAPSHOT=never/shot.pcx QUORVEL_RECORD=never/rec \
+  "$SOURCE_DIR/scripts/prepare-run.sh" "$BIN" run >/dev/null 2>err.txt || fail "prepare-run failed: $(cat err.txt)"
 for f in vf2.pcx vf2bw.pcx font.pcx FOG.TBL; do [ -s "run/$f" ] || fail "run/$f missing"; done
 [ "$(wc -c <run/FOG.TBL)" -eq 65535 ] || fail "FOG.TBL has $(wc -c <run/FOG.TBL) bytes"
 cd run
