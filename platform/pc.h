@@ -50,14 +50,16 @@ int pc_dos_read_key_echo();
 std::int32_t pc_clock();
 
 /* DOS file names ignore case.  Opens `path` for reading ("rb") the way DOS
-   finds it: the exact name first, else a file in the same folder whose name
-   matches ignoring case.  Only regular files are opened, so a folder, a FIFO
+   finds it: the file pc_dos_resolve_name() names.  Only regular files are opened, so a folder, a FIFO
    or a device never blocks or misleads a loader.  Returns null with errno
    set (EISDIR or EINVAL for something that is not a regular file). */
 #include <cstdio>
 std::FILE* pc_dos_open_read(const char* path);
 
-/* The name DOS would use for `path`: an existing file whose name matches
-   ignoring case, else `path` itself. */
+/* The name DOS would use for `path`: the entry of its folder whose name
+   matches `path`'s last part ignoring case, else `path` itself.  When
+   several match, the smallest in byte order, whichever spelling was asked
+   for, so every program picks the same file; that is said once on standard
+   error, naming them all.  Reads the folder; changes nothing. */
 #include <string>
 std::string pc_dos_resolve_name(const char* path);

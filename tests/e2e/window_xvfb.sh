@@ -233,6 +233,7 @@ wait_demo
 [ "$status" -eq 0 ] || fail "harnex: status $status, stderr: $(cat err.txt)"
 [ "$(tail -c 1 out.txt)" = K ] || fail "harnex did not echo the key K: $(od -c out.txt | head -n 3)"
 "$BIN/shade_table_check" vf2.pcx FOG.TBL >/dev/null || fail "harnex in a window wrote a wrong table"
+rm FOG.TBL   # no case twin beside fog.tbl for the runs that follow
 mv fixture.tbl fog.tbl
 
 # Closing the window, as a window manager's close button asks: the demo
@@ -255,6 +256,7 @@ wait_demo
 [ "$status" -eq 0 ] || fail "harnex closed: status $status, stderr: $(cat err.txt)"
 [ ! -s out.txt ] || fail "harnex closed: echoed $(od -c out.txt | head -n 2)"
 "$BIN/shade_table_check" vf2.pcx FOG.TBL >/dev/null || fail "harnex closed: wrong table"
+rm FOG.TBL
 mv fixture.tbl fog.tbl
 
 # SIGTERM ends a windowed run the way the right button does.
@@ -316,7 +318,7 @@ wait_table_shown
 lose_display
 wait_demo
 [ "$status" -eq 1 ] || fail "harnex, display lost: status $status, stderr: $(cat err.txt)"
-[ "$(cat err.txt)" = "harnex: the display was lost; FOG.TBL not written" ] \
+[ "$(cat err.txt)" = "harnex: the display was lost; fog.tbl not written" ] \
   || fail "harnex, display lost: stderr was: $(cat err.txt)"
 ls FOG.TBL.* fog.tbl.* >/dev/null 2>&1 && fail "harnex, display lost: a temporary was left: $(ls)"
 cmp -s fog.tbl before.tbl || fail "harnex, display lost: the old table changed"
