@@ -16,6 +16,8 @@
 #include <cmath>
 #include <limits>
 #include <cstring>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -351,8 +353,19 @@ void make_blend_table(float red, float green, float blue, std::uint8_t* out, con
     job.search = &search;
     job.find = blocked_search(selected_path.load());
 
+    /* Rows are taken one group at a time, so however many helpers start,
+       down to none, the table is the same.  A system out of threads or
+       address space (ulimit -u, ulimit -v) just gets fewer. */
     std::vector<std::thread> helpers;
-    for (int t = 1, threads = threads_to_use(); t < threads; ++t) helpers.emplace_back(blend_worker, &job);
+    for (int t = 1, threads = threads_to_use(); t < threads; ++t) {
+        try {
+            helpers.emplace_back(blend_worker, &job);
+        } catch (const std::system_error&) {
+            break;
+        } catch (const std::bad_alloc&) {
+            break;
+        }
+    }
 
     /* This thread takes rows too, and after each group plots the mark of
        every finished row, in row order, so the strip grows as it always did. */
