@@ -18,6 +18,7 @@
 #include "platform/quit_signals.h"
 #include "platform/settings.h"
 #include "platform/std_descriptors.h"
+#include "platform/terminal_key.h"
 #include "platform/testing.h"
 #include "platform/vga.h"
 #include "platform/window.h"
@@ -47,6 +48,7 @@ int host_start(const char* name) {
         }
     }
     at_fatal_signal(remove_durable_temporaries_now);
+    at_fatal_signal(terminal_restore_now);
     install_quit_signals();
     return 0;
 }

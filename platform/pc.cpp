@@ -23,6 +23,7 @@
 #include "platform/quit_signals.h"
 #include "platform/settings.h"
 #include "platform/snapshot.h"
+#include "platform/terminal_key.h"
 #include "platform/vga.h"
 #include "platform/window.h"
 
@@ -105,8 +106,9 @@ void pc_real_mode_interrupt(std::uint8_t number, PcRegisters* regs) {
 
 namespace {
 
-/* Without a window the key is one byte of standard input; the end of input
-   counts as the key (0), so runs can be unattended.  display_key_wait_quit
+/* Without a window the key is one byte of standard input, one key press
+   on a terminal (terminal_key.h); the end of input counts as the key (0),
+   so runs can be unattended.  display_key_wait_quit
    when a quit request ended the wait. */
 int read_standard_input_key() {
     std::fflush(stdout);
@@ -119,6 +121,7 @@ int read_standard_input_key() {
     sigset_t quit_signals, old_mask;
     quit_signal_set(&quit_signals);
     pthread_sigmask(SIG_BLOCK, &quit_signals, &old_mask);
+    terminal_key_mode_enter();
     bool interrupted = false;
     while (true) {
         if (quit_requested()) {
@@ -139,6 +142,7 @@ int read_standard_input_key() {
         } while (n < 0 && errno == EINTR);
         break;
     }
+    terminal_key_mode_leave();
     pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
     if (interrupted) return display_key_wait_quit;
     return n <= 0 ? 0 : c;
