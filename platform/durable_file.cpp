@@ -136,8 +136,8 @@ bool durable_file_create(DurableFile* file, const std::string& final_path, std::
     /* mkstemp creates the file exclusively (O_EXCL), mode 0600. */
     int fd = ::mkstemp(name.data());
     if (fd < 0) {
-        *error = "cannot write " + target.path + " in the folder " + folder_for_messages(target.path) + ": " +
-                 std::strerror(errno);
+        *error = std::string(target.kind == WriteTargetKind::regular_file ? "cannot create the new " : "cannot create ") +
+                 target.path + " in the folder " + folder_for_messages(target.path) + ": " + std::strerror(errno);
         return false;
     }
     file->temp_path = name.data();

@@ -84,7 +84,7 @@ std::string folder_for_messages(const std::string& path) {
     if (folder != ".") return folder;
     std::vector<char> here(4096);
     if (::getcwd(here.data(), here.size())) return here.data();
-    return "the current folder";
+    return ". (the current folder, whose name cannot be found)";
 }
 
 bool resolve_write_target(const std::string& path, WriteTarget* target, std::string* error) {
@@ -157,7 +157,7 @@ bool check_replaceable(const WriteTarget& target, std::string* error) {
     /* What fopen("wb") would have needed, minus the truncation. */
     int fd = ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        *error = reason("cannot write " + target.path);
+        *error = reason("cannot write " + target.path + " in the folder " + folder_for_messages(target.path));
         return false;
     }
     ::close(fd);
@@ -167,8 +167,8 @@ bool check_replaceable(const WriteTarget& target, std::string* error) {
     uid_t me = ::geteuid();
     if (::stat(folder_of(target.path).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) && me != 0 &&
         me != target.owner && me != folder.st_uid) {
-        *error = "cannot replace " + target.path + ": it belongs to another user and its folder " +
-                 folder_for_messages(target.path) + " is sticky, so only its owner may replace it";
+        *error = "cannot replace " + target.path + " in the folder " + folder_for_messages(target.path) +
+                 ": it belongs to another user and the folder is sticky, so only its owner may replace it";
         return false;
     }
     return true;

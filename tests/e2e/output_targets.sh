@@ -51,7 +51,7 @@ run linked "$BIN/harnex" picture.pcx
 check_refused() {   # ROW FOLDER: the early failure, nothing changed
   [ "$status" -eq 1 ] || fail "$1: status $status: $(cat err.txt)"
   [ "$(head -n 1 err.txt)" = "Cannot open output file." ] || fail "$1: first line: $(cat err.txt)"
-  sed -n 2p err.txt | grep -q "FOG.TBL" || fail "$1: the table is not named: $(cat err.txt)"
+  sed -n 2p err.txt | grep -q "FOG.TBL in the folder $WORK/$2" || fail "$1: table and folder not named: $(cat err.txt)"
   ! grep -q 'XXXXXX' err.txt || fail "$1: the temporary's template is named: $(cat err.txt)"
   [ ! -e "$2/shot.pcx" ] || fail "$1: the display was touched"
   cmp -s old.tbl "$2/FOG.TBL" || fail "$1: FOG.TBL changed"
@@ -74,9 +74,15 @@ row="write-protected table"
 setup_shared protected 777 65534:65534 444
 run protected as_normal_user env QUORVEL_SNAPSHOT=shot.pcx "$BIN/harnex" picture.pcx
 check_refused "$row" protected
-grep -q "cannot write FOG.TBL: Permission denied" err.txt || fail "$row: reason: $(cat err.txt)"
+grep -q "cannot write FOG.TBL in the folder .*: Permission denied" err.txt || fail "$row: reason: $(cat err.txt)"
 
 if $am_root; then
+  row="a writable table in a folder the user may not write"
+  setup_shared locked 755 65534:65534 666
+  run locked as_normal_user env QUORVEL_SNAPSHOT=shot.pcx "$BIN/harnex" picture.pcx
+  check_refused "$row" locked
+  grep -q "cannot create the new FOG.TBL in the folder .*: Permission denied" err.txt || fail "$row: reason: $(cat err.txt)"
+
   row="another user's table in a shared folder"
   setup_shared shared 777 0:0 644
   run shared as_normal_user env QUORVEL_SNAPSHOT=shot.pcx "$BIN/harnex" picture.pcx
