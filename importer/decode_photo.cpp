@@ -1,7 +1,5 @@
-/* decode_photo.cpp - telling the formats apart, the size bound, reading
-   the file and the steps every decoder shares. */
+/* decode_photo.cpp - telling the formats apart and reading the file. */
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -17,47 +15,7 @@ bool starts_with(const std::uint8_t* data, std::size_t size, const char* magic, 
     return size >= at + n && std::memcmp(data + at, magic, n) == 0;
 }
 
-std::string with_commas(std::int64_t n) {
-    std::string digits = std::to_string(n), out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
-/* sRGB to linear light and back, for laying transparency over black. */
-double srgb_to_linear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
-double linear_to_srgb(double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055; }
-
 }  // namespace
-
-std::string picture_size_problem(std::int64_t width, std::int64_t height, std::int64_t max_pixels) {
-    std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
-    if (width <= 0 || height <= 0) return "the picture is empty (" + size + ")";
-    if (width > max_pixels || height > max_pixels || width * height > max_pixels)
-        return size + ", more than the " + with_commas(max_pixels) + " accepted";
-    return "";
-}
-
-void flatten_alpha_over_black(std::uint8_t* pixels, std::size_t count) {
-    static const auto* table = [] {
-        /* [alpha][value]: the value at that coverage over black. */
-        static std::uint8_t t[256][256];
-        for (int a = 0; a < 256; ++a)
-            for (int v = 0; v < 256; ++v)
-                t[a][v] = static_cast<std::uint8_t>(std::lround(255.0 * linear_to_srgb(srgb_to_linear(v / 255.0) * a / 255.0)));
-        return &t;
-    }();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* in = pixels + 4 * i;
-        std::uint8_t a = in[3];
-        std::uint8_t r = (*table)[a][in[0]], g = (*table)[a][in[1]], b = (*table)[a][in[2]];
-        pixels[3 * i] = r;
-        pixels[3 * i + 1] = g;
-        pixels[3 * i + 2] = b;
-    }
-}
 
 bool decode_photo(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
                   std::int64_t max_pixels) {

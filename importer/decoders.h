@@ -5,7 +5,9 @@
    success leaves 8-bit sRGB RGB in *photo (transparency over black, not yet
    turned upright).  The JPEG decoder also reports the EXIF orientation
    (1..8, 1 when there is none).  On failure: false, a short reason in
-   *error, *photo untouched. */
+   *error, *photo untouched.  The steps they share after decoding (the size
+   bound, transparency over black) stand alone, for pixels decoded
+   elsewhere. */
 #pragma once
 
 #include "importer/photo.h"
@@ -18,6 +20,9 @@ bool decode_gif(const std::uint8_t* data, std::size_t size, Photo* photo, std::s
                 std::int64_t max_pixels);
 bool decode_webp(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
                  std::int64_t max_pixels);
+
+/* n with a comma between groups of three digits: "50,000,000". */
+std::string with_commas(std::int64_t n);
 
 /* "W x H pixels, more than the N accepted" when width * height exceeds
    max_pixels, "0 x 0 pixels" style text for an empty picture; empty when

@@ -7,7 +7,7 @@
 # loops stay as they are: ASYNCIFY lets the page's display backend yield to
 # the browser at host service points.  The page has no threads (a static
 # host gives no cross-origin isolation), so the shade table is built on the
-# calling thread.
+# calling thread, and so is every step of an import.
 set(QUORVEL_NATIVE_BIN "" CACHE PATH "bin folder of a native build (make_pictures, make_font, harnex, quorvel)")
 if(NOT IS_DIRECTORY "${QUORVEL_NATIVE_BIN}")
   message(FATAL_ERROR "The browser build needs a native build's programs: configure with "
@@ -36,6 +36,7 @@ add_subdirectory(toolkit)
 add_subdirectory(mouse)
 add_subdirectory(demo)
 add_subdirectory(generator)
+add_subdirectory(importer)
 add_subdirectory(web)
 # The page's files are all in the program's current folder; there is no
 # install tree to fall back on.
