@@ -1,4 +1,4 @@
-/* program.js - runs Quorvel or Harnex on the page, one run at a time.
+/* program.js - runs Quorvel, Harnex or the photo importer on the page, one run at a time.
 
    Each run is a fresh instance of the program's module, so it starts with
    zeroed globals like a program loaded by DOS.  The run's files are written
@@ -10,7 +10,9 @@
 'use strict';
 
 const Programs = (() => {
-  const factories = { quorvel: () => createQuorvel, harnex: () => createHarnex };
+  const factories = {
+    quorvel: () => createQuorvel, harnex: () => createHarnex, 'quorvel-import': () => createQuorvelImport,
+  };
   const wasm = {};
   let current = null;   /* { module, finished } */
 

@@ -304,6 +304,93 @@ async function generatorPage(browser, url) {
   await context.close();
 }
 
+/* The three files the page offers after an import, downloaded. */
+async function importDownloads(page) {
+  const files = {};
+  for (const [id, name] of [['#download-picture', 'vf2.pcx'], ['#download-height', 'vf2bw.pcx'], ['#download', 'FOG.TBL']]) {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click(id)]);
+    check(download.suggestedFilename() === name, `${id} downloads ${download.suggestedFilename()}, not ${name}`);
+    files[name] = fs.readFileSync(await download.path());
+  }
+  return files;
+}
+
+/* Mean absolute difference of two same-sized pictures' RGBA bytes. */
+function meanDifference(a, b) {
+  let total = 0;
+  for (let i = 0; i < a.length; ++i) total += Math.abs(a[i] - b[i]);
+  return total / a.length;
+}
+
+async function photoPage(browser, url) {
+  /* 480 x 300 is wider than 4:3, so the default crop matters. */
+  const photoFolder = folderWith({});
+  const photo = path.join(photoFolder, 'photo.png');
+  const turned = path.join(photoFolder, 'turned.jpg');
+  for (const [format, file, ...rest] of [['png', photo], ['jpeg', turned, '480', '300', '6']]) {
+    const made = spawnSync(path.join(nativeBin, 'make_test_photo'), [format, file, ...rest], { encoding: 'utf8' });
+    check(made.status === 0, `make_test_photo ${format}: ${made.stderr}`);
+  }
+  const nativeImport = (file) => {
+    const folder = folderWith({ [path.basename(file)]: file });
+    const run = runNative('quorvel-import', [path.basename(file), 'out'], folder, {});
+    check(run.status === 0, `native quorvel-import ${path.basename(file)} failed (${run.status}): ${run.stderr}`);
+    const out = (name) => path.join(folder, 'out', name);
+    return { 'vf2.pcx': out('vf2.pcx'), 'vf2bw.pcx': out('vf2bw.pcx'), 'FOG.TBL': out('FOG.TBL') };
+  };
+  const native = nativeImport(photo);
+
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 1000 } });
+  const page = watch(await context.newPage(), 'harnex.html (photo)');
+  await page.goto(`${url}/harnex.html`);
+
+  /* A PNG decodes without loss, so the browser's pixels are libpng's and
+     every byte the page's importer writes is the native importer's. */
+  await page.setInputFiles('#picture', photo);
+  await page.waitForSelector('#download-picture:not([hidden])', { timeout: 60000 }).catch(async () => {
+    throw new Error(`photo: no import came back: ${JSON.stringify(await pageText(page))}`);
+  });
+  await waitForState(page, 'running', 'the demo after the import');
+  const lit = nativeDemoFrame(native, 320, 100);
+  await expectCanvas(page, lit.rgba, 'the demo lighting the imported photo');
+  const point = await pointOnCanvas(page, 0.8, 0.25);
+  await page.mouse.move(point.clientX, point.clientY);
+  await expectCanvas(page, nativeDemoFrame(native, point.x, point.y).rgba, 'the imported photo with the light moved');
+  const made = await importDownloads(page);
+  for (const name of ['vf2.pcx', 'vf2bw.pcx', 'FOG.TBL']) {
+    const expected = fs.readFileSync(native[name]);
+    check(made[name].equals(expected), `${name} from the page (${made[name].length} bytes) differs from native quorvel-import's (${expected.length})`);
+  }
+
+  /* A JPEG's decoders differ in their last bits, but its orientation tag
+     turns the picture the same way: the height pictures nearly agree,
+     where the photo left lying on its side would differ by tens. */
+  const nativeTurned = nativeImport(turned);
+  await page.setInputFiles('#picture', turned);
+  await page.waitForSelector('#download-picture:not([hidden])', { timeout: 60000 });
+  await waitForState(page, 'running', 'the demo after the turned JPEG');
+  const turnedHeight = readPcxAsRgba((await importDownloads(page))['vf2bw.pcx']);
+  const nativeHeight = readPcxAsRgba(fs.readFileSync(nativeTurned['vf2bw.pcx']));
+  const sideways = readPcxAsRgba(fs.readFileSync(native['vf2bw.pcx']));
+  const near = meanDifference(turnedHeight, nativeHeight), far = meanDifference(sideways, nativeHeight);
+  check(near < 2 && far > 4 * near + 4,
+    `turned JPEG: height pictures differ from native by ${near.toFixed(2)} a byte (unturned: ${far.toFixed(2)})`);
+
+  /* Anything else dropped is refused with a message naming the file. */
+  const dropped = await page.evaluateHandle(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File(['just some words, no picture\n'], 'notes.txt', { type: 'text/plain' }));
+    return transfer;
+  });
+  await page.dispatchEvent('#drop', 'drop', { dataTransfer: dropped });
+  await waitForState(page, 'refused', 'a dropped text file');
+  const [, refusal] = await pageText(page);
+  check(/^notes\.txt: not a picture this page takes/.test(refusal), `a dropped text file: console ${JSON.stringify(refusal)}`);
+  check(await page.isHidden('#download') && await page.isHidden('#download-picture'), 'a refused file still offers downloads');
+  check(await page.isDisabled('#demo'), 'a refused file still offers the demo');
+  await context.close();
+}
+
 /* Playwright and the system's Chromium, or a message saying what to install. */
 async function launchChromium() {
   let chromium;
@@ -323,7 +410,8 @@ async function main() {
   const browser = await launchChromium();
   const { server, url } = await startServer();
   const tests = [['demo page: frames, pointer, right click, End, Run again', demoPage],
-    ['demo page: touch', touchPage], ['generator page: table, download, demo, refusal', generatorPage]];
+    ['demo page: touch', touchPage], ['generator page: table, download, demo, refusal', generatorPage],
+    ['generator page: a photo imported and lit, a non-picture refused', photoPage]];
   let failed = 0;
   try {
     for (const [name, test] of tests) {
