@@ -6,6 +6,7 @@
    level into the palette index drawn. */
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct DemoState {
