@@ -41,7 +41,8 @@ async function runBrowser() {
   let chromium;
   try {
     ({ chromium } = await import('playwright-core'));
-  } catch {
+  } catch (error) {
+    if (error.code !== 'ERR_MODULE_NOT_FOUND') throw error;
     throw new Error('playwright-core is not installed: run npm ci --prefix tests/browser');
   }
   const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium' });

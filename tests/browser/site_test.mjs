@@ -396,7 +396,8 @@ async function launchChromium() {
   let chromium;
   try {
     ({ chromium } = await import('playwright-core'));
-  } catch {
+  } catch (error) {
+    if (error.code !== 'ERR_MODULE_NOT_FOUND') throw error;
     throw new Error('playwright-core is not installed: run npm ci --prefix tests/browser (make browser-deps does)');
   }
   if (!fs.existsSync(chromiumPath)) {
