@@ -50,7 +50,8 @@ web-serve: web
 
 # Playwright, pinned by its lockfile; installed again only when that changes.
 browser-deps: deps
-	@[ tests/browser/node_modules/.package-lock.json -nt tests/browser/package-lock.json ] || \
+	@[ -d tests/browser/node_modules/playwright-core ] && \
+	  [ tests/browser/node_modules/.package-lock.json -nt tests/browser/package-lock.json ] || \
 	  npm ci --prefix tests/browser --no-audit --no-fund
 
 # The site served by a plain static server, in the system's Chromium.
