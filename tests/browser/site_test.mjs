@@ -388,6 +388,14 @@ async function photoPage(browser, url) {
   check(/^notes\.txt: not a picture this page takes/.test(refusal), `a dropped text file: console ${JSON.stringify(refusal)}`);
   check(await page.isHidden('#download') && await page.isHidden('#download-picture'), 'a refused file still offers downloads');
   check(await page.isDisabled('#demo'), 'a refused file still offers the demo');
+
+  /* A photo cut short is one the browser cannot decode: said by name too. */
+  await page.setInputFiles('#picture', { name: 'cut.png', mimeType: 'image/png', buffer: fs.readFileSync(photo).subarray(0, 3000) });
+  await page.waitForFunction(() => document.getElementById('console').textContent.startsWith('cut.png'), null, { timeout: 15000 })
+    .catch(async () => { throw new Error(`a truncated PNG: console ${JSON.stringify((await pageText(page))[1])}`); });
+  const [, cut] = await pageText(page);
+  check(/^cut\.png: the picture could not be decoded/.test(cut), `a truncated PNG: console ${JSON.stringify(cut)}`);
+  check((await page.evaluate(() => document.body.dataset.state)) === 'refused', 'a truncated PNG is not refused');
   await context.close();
 }
 
