@@ -59,7 +59,8 @@
     madeHeight = null;
   }
 
-  /* A file neither program can take, said on the text screen. */
+  /* A file neither program can take, said on the text screen; the page's
+     state then reads "refused". */
   async function refuse(message) {
     await Programs.stop();
     forgetResults();
@@ -91,8 +92,9 @@
   }
 
   /* The photo's pixels as the browser shows it: turned upright by its
-     orientation tag, 8-bit RGBA rows.  Null (after saying why) when the
-     browser cannot decode it. */
+     orientation tag, 8-bit RGBA rows; none for a picture above the
+     importer's bound, which it then refuses by its size.  Null (after
+     saying why) when the browser cannot decode it. */
   async function decodePhoto(photo) {
     let bitmap;
     try {
