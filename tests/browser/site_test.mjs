@@ -266,7 +266,10 @@ async function generatorPage(browser, url) {
   /* The whole strip marks 256 pixels, all but a few (those whose colour
      is the cleared screen's) in a colour of their own: over 240. */
   check(widths.some((w) => w > 0 && w < 240), `the progress strip was never shown part-built: ${JSON.stringify(widths)}`);
-  check(widths.every((w, i) => i === 0 || w >= widths[i - 1]), `the progress strip shrank: ${JSON.stringify(widths)}`);
+  /* Each mark clears the three pixels after it, so when the second table's
+     strip starts over the first one's it takes back up to three of them;
+     anything more is a frame out of order. */
+  check(widths.every((w, i) => i === 0 || w >= widths[i - 1] - 3), `the progress strip shrank: ${JSON.stringify(widths)}`);
   /* A bare modifier is no key: the wait goes on until the 'a', echoed. */
   await page.keyboard.press('Shift');
   await page.waitForTimeout(100);
