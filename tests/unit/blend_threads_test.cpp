@@ -34,6 +34,7 @@
 
 namespace {
 
+#ifndef UNDER_A_SANITIZER
 long address_space_kb() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -63,6 +64,7 @@ int build_without_threads(const std::vector<std::uint8_t>& expected, const std::
     if (!std::equal(strip.begin(), strip.end(), row)) return 3;
     return 0;
 }
+#endif
 
 TEST(BlendThreads, WithNoThreadToBeHadTheCallingThreadBuildsTheSameTable) {
 #ifdef UNDER_A_SANITIZER
