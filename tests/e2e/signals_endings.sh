@@ -17,12 +17,15 @@ banner='Quorvel - Coded By Telvorin (QEV)'
 
 # Waits until process $1 has its own SIGHUP, SIGINT and SIGTERM handlers
 # (bits 1, 2 and 15 of the caught mask), so the signal tests the program's
-# handling and not the default action.
+# handling and not the default action.  Only once it runs the program: a
+# subshell just forked still has the shell's own handlers for a moment.
 wait_for_handlers() {
-  local mask
+  local mask exe
   for _ in $(seq 600); do
     mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || true
-    if [ -n "$mask" ] && (( (0x$mask & 0x4003) == 0x4003 )); then return 0; fi
+    exe=$(readlink "/proc/$1/exe" 2>/dev/null) || true
+    if [ -n "$mask" ] && (( (0x$mask & 0x4003) == 0x4003 )) &&
+       { [ "${exe##*/}" = quorvel ] || [ "${exe##*/}" = harnex ]; }; then return 0; fi
     kill -0 "$1" 2>/dev/null || return 0   # ended already; its status tells
     sleep 0.05
   done
