@@ -117,6 +117,7 @@ bool write_all_without_sigpipe(int fd, const char* p, std::size_t size) {
 }  // namespace
 
 bool durable_file_create(DurableFile* file, const std::string& final_path, std::string* error) {
+    unlist_temporary(file);   /* a record used before gives its slot back */
     *file = DurableFile{};
     file->final_path = final_path;
     WriteTarget target;

@@ -4,7 +4,8 @@
    a folder where the target should be, a folder that does not exist and a
    current folder that was removed.  After every failure the old target must
    be byte-identical, no temporary may be left, and the message must carry
-   the system's reason. */
+   the system's reason.  Also the cleanup a fatal signal runs: unfinished
+   temporaries go, nothing else. */
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -150,6 +151,36 @@ TEST(DurableFile, AbandoningHalfAWriteLeavesTheOldFile) {
     durable_file_abandon(&file);   /* twice is harmless */
     EXPECT_EQ(read_bytes(target), old_table);
     EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"FOG.TBL"});
+}
+
+}  // namespace
+
+namespace {
+
+/* What a fatal signal's handler does: every temporary still under way goes,
+   the old target stays, and a finished write is not touched. */
+TEST(DurableFile, TheSignalCleanupRemovesOnlyUnfinishedTemporaries) {
+    TempFolder dir;
+    const std::vector<std::uint8_t> old_table = bytes_of(65535, 5);
+    write_bytes(dir.file("FOG.TBL"), old_table);
+    std::string error;
+    ASSERT_TRUE(write_file_durably(dir.file("done.pcx"), old_table.data(), 1000, &error)) << error;
+    DurableFile first, second;
+    ASSERT_TRUE(durable_file_create(&first, dir.file("FOG.TBL"), &error)) << error;
+    ASSERT_TRUE(durable_file_create(&second, dir.file("shot.pcx"), &error)) << error;
+    ASSERT_TRUE(durable_file_write(&first, old_table.data(), 30000, &error)) << error;
+    EXPECT_EQ(names_in(dir.path).size(), 4u);
+    remove_durable_temporaries_now();
+    EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"FOG.TBL", "done.pcx"}));
+    EXPECT_EQ(read_bytes(dir.file("FOG.TBL")), old_table);
+    durable_file_abandon(&first);
+    durable_file_abandon(&second);
+    /* The slots are free again: a new write is listed and removed too. */
+    DurableFile third;
+    ASSERT_TRUE(durable_file_create(&third, dir.file("FOG.TBL"), &error)) << error;
+    remove_durable_temporaries_now();
+    EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"FOG.TBL", "done.pcx"}));
+    durable_file_abandon(&third);
 }
 
 }  // namespace
