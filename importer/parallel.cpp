@@ -2,6 +2,7 @@
 #include "importer/parallel.h"
 
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -18,7 +19,14 @@ void run_chunks(int chunks, int threads, const std::function<void(int)>& work) {
         for (int c; (c = next.fetch_add(1, std::memory_order_relaxed)) < chunks;) work(c);
     };
     std::vector<std::thread> helpers;
-    for (int t = 1; t < n; ++t) helpers.emplace_back(take);
+    for (int t = 1; t < n; ++t) {
+        /* Under a process limit fewer threads start; the pieces are the same. */
+        try {
+            helpers.emplace_back(take);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     take();
     for (std::thread& h : helpers) h.join();
 }

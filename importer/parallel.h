@@ -9,8 +9,9 @@
 #include <functional>
 
 /* Runs work(0) .. work(chunks - 1), each exactly once, on up to `threads`
-   threads (the calling thread included; 0 means one per core).  Returns
-   when all are done.  `work` must be safe to run concurrently for
+   threads (the calling thread included; 0 means one per core), fewer when
+   no more can be started, down to the calling thread alone.  Returns when
+   all are done.  `work` must be safe to run concurrently for
    different chunks. */
 void run_chunks(int chunks, int threads, const std::function<void(int)>& work);
 
