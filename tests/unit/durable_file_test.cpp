@@ -22,19 +22,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> bytes_of(std::size_t n, std::uint8_t seed) {
-    std::vector<std::uint8_t> b(n);
-    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 31 + (i >> 8));
-    return b;
-}
-
-/* The names in a folder, to see that no temporary is left behind. */
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 /* A soft file size limit for this process, lifted again at the end; a
    write past it fails with EFBIG instead of killing the process. */

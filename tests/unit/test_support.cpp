@@ -5,6 +5,7 @@
 #include "platform/pc.h"
 #include "toolkit/colour_match_internal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -83,4 +84,17 @@ void set_dac_entry(int index, int r, int g, int b) {
     pc_port_write_byte(0x3C9, static_cast<std::uint8_t>(r));
     pc_port_write_byte(0x3C9, static_cast<std::uint8_t>(g));
     pc_port_write_byte(0x3C9, static_cast<std::uint8_t>(b));
+}
+
+std::vector<std::uint8_t> bytes_of(std::size_t n, std::uint8_t seed) {
+    std::vector<std::uint8_t> b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 31 + (i >> 8));
+    return b;
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -54,5 +54,12 @@ struct TempFolder {
 void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> read_bytes(const std::string& path);
 
+/* `n` bytes in a pattern that `seed` shifts, so two contents differ
+   throughout. */
+std::vector<std::uint8_t> bytes_of(std::size_t n, std::uint8_t seed);
+
+/* The names in a folder, sorted: to see that no temporary is left behind. */
+std::vector<std::string> names_in(const std::string& folder);
+
 /* Programs DAC entry `index` through the ports, as a program does. */
 void set_dac_entry(int index, int r, int g, int b);
