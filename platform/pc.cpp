@@ -63,11 +63,13 @@ void enter_text_mode() {
 }  // namespace
 
 void pc_display_memory_written() {
+    quit_signals_note_progress();
     window_service_point(false);
     frame_record_written();
 }
 
 void pc_bios_set_video_mode(std::uint8_t mode) {
+    quit_signals_note_progress();
     if (pc_trace_active()) {
         PcTraceEvent e{};
         e.kind = PcTraceEvent::video_mode;
@@ -92,6 +94,7 @@ void pc_port_write_byte(std::uint16_t port, std::uint8_t value) {
 }
 
 void pc_real_mode_interrupt(std::uint8_t number, PcRegisters* regs) {
+    quit_signals_note_progress();
     PcRegisters in = *regs;
     if (number == int33_mouse_interrupt) mouse_driver_interrupt(regs);
     if (pc_trace_active()) {
@@ -154,6 +157,7 @@ int read_standard_input_key() {
    display ends the wait without a key (-1), even one that raced a key
    press; a closed window counts as the key (0). */
 int pc_dos_read_key_echo() {
+    quit_signals_note_progress();
     if (quit_requested()) return quit_key_wait_result();
     /* What the program waits on is on screen (the generator's table, drawn
        straight into display memory), so it is a frame of the recording. */

@@ -21,8 +21,13 @@ constexpr int max_cleanups = 8;
 std::atomic<void (*)()> cleanups[max_cleanups];
 static_assert(std::atomic<void (*)()>::is_always_lock_free, "cleanups are read in a signal handler");
 
-/* Monotonic nanoseconds of the first quit signal; 0 before it. */
+/* Monotonic nanoseconds of the first quit signal, or of the last progress
+   seen since; 0 before it. */
 std::atomic<long long> first_quit_ns{0};
+/* Host calls the program has made; the count a quit signal last saw. */
+std::atomic<unsigned long> progress{0};
+std::atomic<unsigned long> progress_seen{0};
+static_assert(std::atomic<unsigned long>::is_always_lock_free, "progress is read in a signal handler");
 static_assert(std::atomic<long long>::is_always_lock_free, "the first quit time is set in a signal handler");
 
 /* The disposition each signal had before, restored to end the process. */
@@ -52,9 +57,18 @@ void on_quit_signal(int sig, siginfo_t* info, void*) {
     long long now = monotonic_ns();
     /* The clock starts at the first request, whatever made it (the window
        may have asked first); one forgotten (by a test's reset) starts over. */
+    unsigned long done = progress.load();
     if (!quit_requested() || first_quit_ns.load() == 0) {
         first_quit_ns.store(now);
+        progress_seen.store(done);
         quit_request(QuitReason::signal);
+        return;
+    }
+    /* Still calling on the host: still on its way to the end, however slow
+       the machine; the delay runs from here. */
+    if (done != progress_seen.load()) {
+        progress_seen.store(done);
+        first_quit_ns.store(now);
         return;
     }
     if (now - first_quit_ns.load() < quit_signal_escape_seconds * 1000000000LL) return;
@@ -94,6 +108,8 @@ void install_quit_signals() {
     for (int sig : quit_signals) install(sig, on_quit_signal);
     for (int sig : fatal_signals) install(sig, on_fatal_signal);
 }
+
+void quit_signals_note_progress() { progress.fetch_add(1, std::memory_order_relaxed); }
 
 void at_fatal_signal(void (*cleanup)()) {
     for (auto& slot : cleanups) {

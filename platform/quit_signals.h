@@ -3,9 +3,10 @@
    SIGINT, SIGTERM and SIGHUP (the terminal closed) ask the run to end
    through its normal ending: a quit request (quit.h).  The same signal
    again while that ending is under way is ignored, as `timeout` and a
-   double Ctrl+C send two at once; only when the run has still not ended a
-   few seconds after the first does a repeated one end the process the
-   default way, the escape from a run that no longer ends.
+   double Ctrl+C send two at once; only when the run has made no progress
+   (no call on the host) for a few seconds since the first, or since the
+   last progress a repeated one saw, does a repeated one end the process
+   the default way: the escape from a run that no longer ends.
 
    Every other signal whose default is to end the process (SIGPIPE,
    SIGUSR1, SIGALRM, SIGXCPU, SIGSEGV, ...) first runs the cleanups
@@ -18,12 +19,17 @@
 
 #include <signal.h>
 
-/* How long after the first quit signal a repeated one ends the process. */
+/* How long without progress after a quit signal a repeated one ends the
+   process. */
 constexpr int quit_signal_escape_seconds = 3;
 
 /* Installs the handlers described above.  Call once, at start, from the
    program's thread. */
 void install_quit_signals();
+
+/* The program called on the host (a service point): progress toward its
+   end.  Lock-free; program thread. */
+void quit_signals_note_progress();
 
 /* Adds an async-signal-safe cleanup to run before a fatal signal (or the
    escape) ends the process; at most 8, run in the order added.  Any thread. */

@@ -3,8 +3,9 @@
    Each case runs in a forked child with the handlers installed and a
    cleanup that leaves a mark file (as removing a temporary would), then
    reports how the child ended: a quit signal, once or repeated at once,
-   only asks to quit; repeated after the escape delay it ends the process
-   with that signal; SIGHUP asks to quit like SIGTERM unless it was ignored
+   only asks to quit; repeated after the escape delay without progress it
+   ends the process with that signal, while the run still calls on the host
+   it only asks again; SIGHUP asks to quit like SIGTERM unless it was ignored
    at start; any other fatal signal runs the cleanup and ends the process
    with that same signal. */
 #include <fcntl.h>
@@ -44,6 +45,8 @@ struct SignalCase {
     bool survives;         /* the child reaches its end and reports */
     bool quit_requested;
     bool cleaned_up;
+    /* While waiting out the delay, the run keeps calling on the host. */
+    bool progressing = false;
 };
 
 /* Child: 0 when it survived with the request as expected, 3 when it
@@ -55,7 +58,11 @@ int run_child(const SignalCase& c) {
     install_quit_signals();
     for (int i = 0; i < c.times; ++i) ::kill(::getpid(), c.signal_number);
     if (c.after_the_delay) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(quit_signal_escape_seconds * 1000 + 200));
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(quit_signal_escape_seconds * 1000 + 200);
+        while (std::chrono::steady_clock::now() < until) {
+            if (c.progressing) quit_signals_note_progress();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         ::kill(::getpid(), c.signal_number);
     }
     return quit_requested() == c.quit_requested ? 0 : 3;
@@ -94,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         SignalCase{"sighup_ignored_by_nohup", SIGHUP, 1, true, false, true, false, false},
         SignalCase{"sigint_ignored_still_quits", SIGINT, 1, true, false, true, true, false},
         SignalCase{"sigterm_again_after_the_delay", SIGTERM, 1, false, true, false, true, true},
+        SignalCase{"sigterm_again_while_still_ending", SIGTERM, 1, false, true, true, true, false, true},
         SignalCase{"sigusr1", SIGUSR1, 1, false, false, false, false, true},
         SignalCase{"sigalrm", SIGALRM, 1, false, false, false, false, true},
         SignalCase{"sigxcpu", SIGXCPU, 1, false, false, false, false, true},
