@@ -20,7 +20,7 @@ namespace {
 constexpr int max_scans = 500;
 
 struct ErrorManager {
-    jpeg_error_mgr library;
+    jpeg_error_mgr manager;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     bool warned;
@@ -106,9 +106,9 @@ bool decode_jpeg(const std::uint8_t* data, std::size_t size, Photo* photo, int* 
                  std::string* error, std::int64_t max_pixels) {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
-    info.err = jpeg_std_error(&errors.library);
-    errors.library.error_exit = fail;
-    errors.library.emit_message = note_message;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = fail;
+    errors.manager.emit_message = note_message;
     Photo decoded;
     std::vector<std::uint8_t> row;
     std::string problem;
