@@ -17,14 +17,6 @@ banner='Quorvel - Coded By Telvorin (QEV)'
 
 listing() { (cd "$1" && ls -A | sort | tr '\n' ' '); }
 
-run() {   # FOLDER COMMAND...: runs it there, status in $status
-  local dir=$1
-  shift
-  set +e
-  (cd "$dir" && "$@" </dev/null >"$WORK/out.txt" 2>"$WORK/err.txt")
-  status=$?
-  set -e
-}
 
 # ---- the generator's table ----
 mkdir gen
@@ -33,7 +25,7 @@ printf 'the old table\n' > gen/FOG.TBL
 cp gen/FOG.TBL old.tbl
 
 row="table, size limit half-way"
-run gen bash -c 'ulimit -f 32; trap "" XFSZ; exec "$0" picture.pcx' "$BIN/harnex"
+run_in gen bash -c 'ulimit -f 32; trap "" XFSZ; exec "$0" picture.pcx' "$BIN/harnex"
 [ "$status" -eq 1 ] || fail "$row: status $status: $(cat err.txt)"
 grep -q "FOG.TBL not written: writing .*File too large" err.txt || fail "$row: message: $(cat err.txt)"
 cmp -s old.tbl gen/FOG.TBL || fail "$row: FOG.TBL changed"
@@ -43,7 +35,7 @@ row="table, FOG.TBL is a folder"
 mv gen/FOG.TBL keep.tbl
 mkdir gen/FOG.TBL
 cp old.tbl gen/FOG.TBL/inside
-run gen "$BIN/harnex" picture.pcx
+run_in gen "$BIN/harnex" picture.pcx
 [ "$status" -eq 1 ] || fail "$row: status $status"
 [ "$(head -n 1 err.txt)" = "Cannot open output file." ] || fail "$row: message: $(cat err.txt)"
 grep -q "cannot write FOG.TBL: Is a directory" err.txt || fail "$row: message: $(cat err.txt)"
@@ -54,7 +46,7 @@ mv keep.tbl gen/FOG.TBL
 
 row="table, current folder removed"
 mkdir gone
-run gone bash -c 'rmdir "$PWD" && QUORVEL_SNAPSHOT="$1" exec "$0" "$2"' "$BIN/harnex" "$WORK/never.pcx" "$WORK/gen/picture.pcx"
+run_in gone bash -c 'rmdir "$PWD" && QUORVEL_SNAPSHOT="$1" exec "$0" "$2"' "$BIN/harnex" "$WORK/never.pcx" "$WORK/gen/picture.pcx"
 [ "$status" -eq 1 ] || fail "$row: status $status"
 [ "$(head -n 1 err.txt)" = "Cannot open output file." ] || fail "$row: message: $(cat err.txt)"
 grep -q "No such file or directory" err.txt || fail "$row: no reason given: $(cat err.txt)"
@@ -63,7 +55,7 @@ grep -q "No such file or directory" err.txt || fail "$row: no reason given: $(ca
 if [ "$(id -u)" -ne 0 ]; then   # root writes anywhere, so only others can test this
   row="table, folder not writable"
   chmod a-w gen
-  run gen "$BIN/harnex" picture.pcx
+  run_in gen "$BIN/harnex" picture.pcx
   chmod u+w gen
   [ "$status" -eq 1 ] && [ "$(head -n 1 err.txt)" = "Cannot open output file." ] || fail "$row: status $status"
   cmp -s old.tbl gen/FOG.TBL || fail "$row: FOG.TBL changed"
@@ -78,34 +70,34 @@ check_demo_ended_normally() {   # ROW
 
 row="snapshot, size limit half-way"
 printf 'an old snapshot\n' > demo/shot.pcx
-run demo bash -c 'ulimit -f 1; trap "" XFSZ; QUORVEL_MOUSE=../mouse.txt QUORVEL_SNAPSHOT=shot.pcx exec "$0"' "$BIN/quorvel"
+run_in demo bash -c 'ulimit -f 1; trap "" XFSZ; QUORVEL_MOUSE=../mouse.txt QUORVEL_SNAPSHOT=shot.pcx exec "$0"' "$BIN/quorvel"
 check_demo_ended_normally "$row"
 grep -q "File too large" err.txt || fail "$row: reason: $(cat err.txt)"
 [ "$(cat demo/shot.pcx)" = "an old snapshot" ] || fail "$row: the old snapshot changed"
 [ "$(listing demo)" = "fog.tbl shot.pcx vf2.pcx vf2bw.pcx " ] || fail "$row: left behind: $(listing demo)"
 
 row="snapshot, in a missing folder"
-run demo env QUORVEL_MOUSE=../mouse.txt QUORVEL_SNAPSHOT=no/such/folder/shot.pcx "$BIN/quorvel"
+run_in demo env QUORVEL_MOUSE=../mouse.txt QUORVEL_SNAPSHOT=no/such/folder/shot.pcx "$BIN/quorvel"
 check_demo_ended_normally "$row"
 grep -q "no/such/folder/shot.pcx.*No such file or directory" err.txt || fail "$row: reason: $(cat err.txt)"
 
 row="snapshot, a folder in its place"
 mkdir demo/shotdir
-run demo env QUORVEL_MOUSE=../mouse.txt QUORVEL_SNAPSHOT=shotdir "$BIN/quorvel"
+run_in demo env QUORVEL_MOUSE=../mouse.txt QUORVEL_SNAPSHOT=shotdir "$BIN/quorvel"
 check_demo_ended_normally "$row"
 grep -q "Is a directory" err.txt || fail "$row: reason: $(cat err.txt)"
 [ -d demo/shotdir ] && [ -z "$(ls -A demo/shotdir)" ] || fail "$row: the folder changed"
 [ "$(listing demo)" = "fog.tbl shot.pcx shotdir vf2.pcx vf2bw.pcx " ] || fail "$row: left behind: $(listing demo)"
 
 row="generator's snapshot in a missing folder"
-run gen env QUORVEL_SNAPSHOT=no/such/folder/shot.pcx "$BIN/harnex" picture.pcx
+run_in gen env QUORVEL_SNAPSHOT=no/such/folder/shot.pcx "$BIN/harnex" picture.pcx
 [ "$status" -eq 0 ] || fail "$row: status $status: $(cat err.txt)"
 grep -q "harnex: snapshot not written: " err.txt || fail "$row: no message: $(cat err.txt)"
 [ "$(stat -c %s gen/FOG.TBL)" -eq 65535 ] || fail "$row: FOG.TBL not written"
 
 # A good snapshot replaces the old one whole.
 row="snapshot, replaced"
-run demo env QUORVEL_MOUSE=../mouse.txt QUORVEL_SNAPSHOT=shot.pcx "$BIN/quorvel"
+run_in demo env QUORVEL_MOUSE=../mouse.txt QUORVEL_SNAPSHOT=shot.pcx "$BIN/quorvel"
 [ "$status" -eq 0 ] && [ ! -s err.txt ] || fail "$row: status $status: $(cat err.txt)"
 "$BIN/relief_check" demo demo/shot.pcx 100 100 || fail "$row: the snapshot is not the last frame"
 echo "durable output: ok"

@@ -26,21 +26,13 @@ as_normal_user() {   # COMMAND...: as uid 65534 when root, else as oneself
   if $am_root; then setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; else "$@"; fi
 }
 
-run() {   # FOLDER COMMAND...: runs it there, status in $status
-  local dir=$1
-  shift
-  set +e
-  (cd "$dir" && "$@" </dev/null >"$WORK/out.txt" 2>"$WORK/err.txt")
-  status=$?
-  set -e
-}
 
 # ---- FOG.TBL a symbolic link ----
 mkdir -p linked/tables
 cp demo/vf2.pcx linked/picture.pcx
 printf 'stale\n' > linked/tables/real.tbl
 ln -s tables/real.tbl linked/FOG.TBL
-run linked "$BIN/harnex" picture.pcx
+run_in linked "$BIN/harnex" picture.pcx
 [ "$status" -eq 0 ] || fail "symlink: status $status: $(cat err.txt)"
 [ -L linked/FOG.TBL ] && [ "$(readlink linked/FOG.TBL)" = tables/real.tbl ] || fail "symlink: the link was replaced"
 [ "$(stat -c %s linked/tables/real.tbl)" -eq 65535 ] || fail "symlink: the target keeps the stale table"
@@ -72,33 +64,33 @@ setup_shared() {   # FOLDER MODE OWNER TABLE_MODE
 
 row="write-protected table"
 setup_shared protected 777 65534:65534 444
-run protected as_normal_user env QUORVEL_SNAPSHOT=shot.pcx "$BIN/harnex" picture.pcx
+run_in protected as_normal_user env QUORVEL_SNAPSHOT=shot.pcx "$BIN/harnex" picture.pcx
 check_refused "$row" protected
 grep -q "cannot write FOG.TBL in the folder .*: Permission denied" err.txt || fail "$row: reason: $(cat err.txt)"
 
 if $am_root; then
   row="a writable table in a folder the user may not write"
   setup_shared locked 755 65534:65534 666
-  run locked as_normal_user env QUORVEL_SNAPSHOT=shot.pcx "$BIN/harnex" picture.pcx
+  run_in locked as_normal_user env QUORVEL_SNAPSHOT=shot.pcx "$BIN/harnex" picture.pcx
   check_refused "$row" locked
   grep -q "cannot create the new FOG.TBL in the folder .*: Permission denied" err.txt || fail "$row: reason: $(cat err.txt)"
 
   row="another user's table in a shared folder"
   setup_shared shared 777 0:0 644
-  run shared as_normal_user env QUORVEL_SNAPSHOT=shot.pcx "$BIN/harnex" picture.pcx
+  run_in shared as_normal_user env QUORVEL_SNAPSHOT=shot.pcx "$BIN/harnex" picture.pcx
   check_refused "$row" shared
   grep -q "Permission denied" err.txt || fail "$row: reason: $(cat err.txt)"
 
   row="another user's table in a sticky folder"
   setup_shared sticky 1777 0:0 666
-  run sticky as_normal_user env QUORVEL_SNAPSHOT=shot.pcx "$BIN/harnex" picture.pcx
+  run_in sticky as_normal_user env QUORVEL_SNAPSHOT=shot.pcx "$BIN/harnex" picture.pcx
   check_refused "$row" sticky
   grep -q "sticky" err.txt || fail "$row: reason: $(cat err.txt)"
 
   row="immutable table"
   setup_shared immutable 755 0:0 644
   if chattr +i immutable/FOG.TBL 2>/dev/null; then
-    run immutable env QUORVEL_SNAPSHOT=shot.pcx "$BIN/harnex" picture.pcx
+    run_in immutable env QUORVEL_SNAPSHOT=shot.pcx "$BIN/harnex" picture.pcx
     chattr -i immutable/FOG.TBL
     check_refused "$row" immutable
     grep -q "Operation not permitted" err.txt || fail "$row: reason: $(cat err.txt)"
@@ -108,7 +100,7 @@ if $am_root; then
 
   row="another user's private table, replaced by root"
   setup_shared private 755 65534:65534 600
-  run private "$BIN/harnex" picture.pcx
+  run_in private "$BIN/harnex" picture.pcx
   [ "$status" -eq 0 ] || fail "$row: status $status: $(cat err.txt)"
   [ "$(stat -c '%a %u %g %s' private/FOG.TBL)" = "600 65534 65534 65535" ] ||
     fail "$row: now $(stat -c '%a %u %g %s' private/FOG.TBL)"
@@ -136,19 +128,19 @@ head -c "$picture_size" piped.bin > piped.pcx
 # The device node is a private one in the test's folder, never /dev's own.
 if $am_root && mknod demo/null c 1 3 2>/dev/null; then
   row="snapshot to a device node"
-  run demo env QUORVEL_MOUSE=../mouse.txt QUORVEL_SNAPSHOT=null "$BIN/quorvel"
+  run_in demo env QUORVEL_MOUSE=../mouse.txt QUORVEL_SNAPSHOT=null "$BIN/quorvel"
   [ "$status" -eq 0 ] && [ ! -s err.txt ] || fail "$row: status $status: $(cat err.txt)"
   [ -c demo/null ] || fail "$row: the device node was replaced by $(stat -c %F demo/null)"
   rm demo/null
 fi
 row="snapshot to /dev/null as a normal user"
-run demo as_normal_user env QUORVEL_MOUSE=../mouse.txt QUORVEL_SNAPSHOT=/dev/null "$BIN/quorvel"
+run_in demo as_normal_user env QUORVEL_MOUSE=../mouse.txt QUORVEL_SNAPSHOT=/dev/null "$BIN/quorvel"
 [ "$status" -eq 0 ] && [ ! -s err.txt ] || fail "$row: status $status: $(cat err.txt)"
 [ -c /dev/null ] || fail "$row: /dev/null is no longer a device"
 
 row="snapshot to a FIFO nobody reads"
 mkfifo demo/nobody-reads
-run demo timeout 60 env QUORVEL_MOUSE=../mouse.txt QUORVEL_SNAPSHOT=nobody-reads "$BIN/quorvel"
+run_in demo timeout 60 env QUORVEL_MOUSE=../mouse.txt QUORVEL_SNAPSHOT=nobody-reads "$BIN/quorvel"
 [ "$status" -eq 0 ] || fail "$row: status $status (124 is a hang): $(cat err.txt)"
 grep -q "snapshot not written: cannot write the FIFO nobody-reads: no process is reading it" err.txt ||
   fail "$row: message: $(cat err.txt)"
