@@ -2,12 +2,10 @@
 #include "importer/import.h"
 
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "importer/photo_palette.h"
 #include "importer/remap.h"
-#include "platform/durable_file.h"
+#include "platform/durable_set.h"
 #include "platform/pc.h"
 #include "platform/pcx_encode.h"
 #include "toolkit/colour_match_internal.h"
@@ -67,41 +65,10 @@ void import_photo(const Photo& photo, const Photo* height_photo, const ImportSet
 }
 
 bool write_import_folder(const std::string& folder, const ImportResult& result, std::string* error) {
-    std::error_code code;
-    std::filesystem::path where(folder.empty() ? "." : folder);
-    if (!std::filesystem::is_directory(where, code)) {
-        if (std::filesystem::exists(where, code)) {
-            *error = folder + ": exists and is not a folder";
-            return false;
-        }
-        if (!std::filesystem::create_directories(where, code) && code) {
-            *error = folder + ": cannot create the folder: " + code.message();
-            return false;
-        }
-    }
-    struct Output {
-        const char* name;
-        const std::vector<std::uint8_t>* bytes;
-        DurableFile file;
-    } outputs[] = {{"vf2.pcx", &result.colour_file, {}},
-                   {"vf2bw.pcx", &result.height_file, {}},
-                   {"FOG.TBL", &result.table_file, {}}};
-    for (Output& out : outputs) {
-        std::string path = pc_dos_resolve_name((where / out.name).string().c_str());
-        if (!durable_file_create(&out.file, path, error) ||
-            !durable_file_write(&out.file, out.bytes->data(), out.bytes->size(), error)) {
-            *error = path + ": " + *error;
-            for (Output& o : outputs) durable_file_abandon(&o.file);
-            return false;
-        }
-    }
-    for (Output& out : outputs) {
-        std::string path = out.file.final_path;
-        if (!durable_file_commit(&out.file, error)) {
-            *error = path + ": " + *error;
-            for (Output& o : outputs) durable_file_abandon(&o.file);
-            return false;
-        }
-    }
-    return true;
+    const DurableSetFile files[] = {{"vf2.pcx", result.colour_file.data(), result.colour_file.size()},
+                                    {"vf2bw.pcx", result.height_file.data(), result.height_file.size()},
+                                    {"FOG.TBL", result.table_file.data(), result.table_file.size()}};
+    /* Each replaces the file the demo would open for it. */
+    auto as_the_demo_finds_it = [](const std::string& path) { return pc_dos_resolve_name(path.c_str()); };
+    return write_durable_set(folder, files, 3, as_the_demo_finds_it, error);
 }

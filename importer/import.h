@@ -53,8 +53,10 @@ void import_photo(const Photo& photo, const Photo* height_photo, const ImportSet
 void shade_table_for_picture(const std::vector<std::uint8_t>& colour_file, std::uint8_t* shade);
 
 /* Writes the three files into `folder` (created, with its parents, if
-   missing).  Each replaces any file of the same name, ignoring case as the
-   demo finds it, whole or not at all; all three are complete on disk
-   before the first replaces anything.  False with the reason (naming the
-   file or folder) in *error. */
+   missing) as one set (platform/durable_set.h): each replaces any file of
+   the same name, ignoring case as the demo finds it, and either all three
+   are replaced or none, the folder removed again if it was made for them;
+   no temporary is left.  A quit request (quit.h) before the last rename
+   leaves the old set.  False with the reason (naming the file or folder,
+   and what the folder holds now) in *error. */
 bool write_import_folder(const std::string& folder, const ImportResult& result, std::string* error);

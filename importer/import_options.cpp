@@ -3,17 +3,38 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 namespace {
 
-bool parse_number(const std::string& text, double low, double high, double* out) {
-    if (text.empty()) return false;
+/* 4, 0.5: as short as it is exact. */
+std::string number_text(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+/* The value of `--name text`, from `low` to `high`.  A number too small
+   for a double's full precision (1e-320) is still that number: strtod's
+   underflow is only a range error when it gives up on it altogether. */
+bool parse_number(const std::string& name, const std::string& text, double low, double high, const char* kind,
+                  double* out, std::string* error) {
+    const std::string wanted = std::string("give ") + kind + " from " + number_text(low) + " to " + number_text(high);
     errno = 0;
     char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < low || v > high) return false;
+    double v = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || std::isnan(v) || std::isspace(static_cast<unsigned char>(text[0]))) {
+        *error = name + " " + text + ": not a number; " + wanted;
+        return false;
+    }
+    bool overflow = errno == ERANGE && std::isinf(v);
+    if (overflow || v < low || v > high) {
+        *error = name + " " + text + ": out of range; " + wanted;
+        return false;
+    }
     *out = v;
     return true;
 }
@@ -105,21 +126,16 @@ bool parse_import_command(int argc, char** argv, ImportCommand* command, std::st
             command->height = value;
         } else if (name == "--relief") {
             if (!take_value()) return false;
-            if (!parse_number(value, 0, 4, &command->settings.relief)) {
-                *error = "--relief " + value + ": not a number from 0 to 4";
-                return false;
-            }
+            if (!parse_number(name, value, 0, 4, "a number", &command->settings.relief, error)) return false;
         } else if (name == "--smooth") {
             if (!take_value()) return false;
-            if (!parse_number(value, 0, 50, &command->settings.smoothing)) {
-                *error = "--smooth " + value + ": not a number from 0 to 50";
-                return false;
-            }
+            if (!parse_number(name, value, 0, 50, "a number", &command->settings.smoothing, error)) return false;
         } else if (name == "--threads") {
             if (!take_value()) return false;
             double n;
-            if (!parse_number(value, 1, 1024, &n) || n != std::floor(n)) {
-                *error = "--threads " + value + ": not a whole number from 1 to 1024";
+            if (!parse_number(name, value, 1, 1024, "a whole number", &n, error)) return false;
+            if (n != std::floor(n)) {
+                *error = "--threads " + value + ": not a whole number; give a whole number from 1 to 1024";
                 return false;
             }
             command->settings.threads = static_cast<int>(n);

@@ -3,7 +3,8 @@
    Everything is read, checked and computed before anything is written, so a
    bad photo or height picture leaves the folder as it was.  Imports that
    take longer than a moment say what they are doing on one line of
-   standard error. */
+   standard error.  SIGINT, SIGTERM and SIGHUP stop the import at its next
+   step, the folder as it was. */
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,9 @@
 
 #include "importer/import.h"
 #include "importer/import_options.h"
+#include "platform/host.h"
+#include "platform/quit.h"
+#include "platform/quit_signals.h"
 
 #ifndef QUORVEL_IMPORT_VERSION
 #define QUORVEL_IMPORT_VERSION "unknown"
@@ -30,6 +34,7 @@ double seconds() { return std::chrono::duration<double>(Clock::now() - started).
 /* On a terminal the line is rewritten at each step once the import has
    taken a moment; elsewhere only the closing line is written. */
 void show_step(const char* step) {
+    quit_signals_note_progress();
     if (!on_terminal || seconds() < 0.3) return;
     std::fprintf(stderr, "\rquorvel-import: %s: %s...\033[K", photo_name.c_str(), step);
     line_shown = true;
@@ -46,9 +51,18 @@ bool load(const std::string& path, Photo* photo) {
     return true;
 }
 
+/* A quit signal came: nothing was written. */
+bool interrupted() {
+    if (!quit_requested()) return false;
+    if (line_shown) std::fputc('\n', stderr);
+    std::fprintf(stderr, "quorvel-import: %s; nothing written\n", quit_reason_text(quit_reason()));
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!start_program("quorvel-import")) return 1;
     started = Clock::now();
     ImportCommand command;
     std::string error;
@@ -69,9 +83,11 @@ int main(int argc, char** argv) {
     Photo photo, height;
     if (!load(command.photo, &photo)) return 1;
     if (!command.height.empty() && !load(command.height, &height)) return 1;
+    if (interrupted()) return 1;
 
     ImportResult result;
     import_photo(photo, command.height.empty() ? nullptr : &height, command.settings, &result, show_step);
+    if (interrupted()) return 1;
     show_step("writing");
     if (!write_import_folder(command.folder, result, &error)) {
         if (line_shown) std::fputc('\n', stderr);

@@ -159,6 +159,15 @@ bool durable_file_write(DurableFile* file, const void* data, std::size_t size, s
     return true;
 }
 
+bool durable_file_finish(DurableFile* file, std::string* error) {
+    if (file->in_place || file->fd < 0) return true;
+    if (::fsync(file->fd) != 0) return fail(file, error, "syncing " + file->temp_path);
+    int fd = file->fd;
+    file->fd = -1;
+    if (::close(fd) != 0) return fail(file, error, "closing " + file->temp_path);
+    return true;
+}
+
 bool durable_file_commit(DurableFile* file, std::string* error) {
     if (file->in_place) {
         int fd = file->fd;
@@ -166,10 +175,7 @@ bool durable_file_commit(DurableFile* file, std::string* error) {
         if (::close(fd) != 0) return fail(file, error, "closing " + file->target_path);
         return true;
     }
-    if (::fsync(file->fd) != 0) return fail(file, error, "syncing " + file->temp_path);
-    int fd = file->fd;
-    file->fd = -1;
-    if (::close(fd) != 0) return fail(file, error, "closing " + file->temp_path);
+    if (!durable_file_finish(file, error)) return false;
     if (::rename(file->temp_path.c_str(), file->target_path.c_str()) != 0)
         return fail(file, error, "renaming " + file->temp_path + " to " + file->target_path);
     /* A signal before the unlisting removes a name that no longer exists. */

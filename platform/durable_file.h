@@ -42,8 +42,16 @@ bool durable_file_create(DurableFile* file, const std::string& final_path, std::
    place, a reader that went away is an error (EPIPE), never a SIGPIPE. */
 bool durable_file_write(DurableFile* file, const void* data, std::size_t size, std::string* error);
 
-/* Regular file: fsync, close, rename over the target, sync the folder; on
-   any failure the temporary is removed.  In place: close. */
+/* Regular file: fsync and close the temporary, which stays (and stays
+   listed for remove_durable_temporaries_now) until durable_file_commit
+   renames it; on failure it is removed.  In place, or already finished:
+   nothing.  For a set of files that must all be on disk before the first
+   replaces anything. */
+bool durable_file_finish(DurableFile* file, std::string* error);
+
+/* Regular file: durable_file_finish unless done, rename over the target,
+   sync the folder; on any failure the temporary is removed.  In place:
+   close. */
 bool durable_file_commit(DurableFile* file, std::string* error);
 
 /* Closes the descriptor and removes the temporary, if there is one. */

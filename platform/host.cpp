@@ -10,6 +10,7 @@
 
 #include "platform/display_publish.h"
 #include "platform/durable_file.h"
+#include "platform/durable_set.h"
 #include "platform/mouse_driver.h"
 #include "platform/mouse_script.h"
 #include "platform/pc.h"
@@ -23,10 +24,19 @@
 #include "platform/vga.h"
 #include "platform/window.h"
 
-int host_start(const char* name) {
+bool start_program(const char* name) {
     /* Before anything is opened or printed. */
-    if (!open_standard_descriptors()) return 1;
+    if (!open_standard_descriptors()) return false;
     host_set_program_name(name);
+    at_fatal_signal(remove_durable_temporaries_now);
+    at_fatal_signal(restore_durable_set_now);
+    install_quit_signals();
+    return true;
+}
+
+int host_start(const char* name) {
+    if (!start_program(name)) return 1;
+    at_fatal_signal(terminal_restore_now);
     int status = 0;
     HostSettings settings;
     if (!host_settings_from_environment(&settings, &status)) return status;
@@ -47,9 +57,6 @@ int host_start(const char* name) {
             return 2;
         }
     }
-    at_fatal_signal(remove_durable_temporaries_now);
-    at_fatal_signal(terminal_restore_now);
-    install_quit_signals();
     return 0;
 }
 
@@ -70,6 +77,7 @@ void host_stop(int exit_status) {
 void host_reset_for_tests(const HostSettings& settings) {
     window_close();
     host_use_settings(settings);
+    durable_set_step_hook_for_tests(nullptr);
     frame_record_stop();
     quit_reset_for_tests();
     vga_reset_for_tests();

@@ -7,10 +7,18 @@
    the platform calls back into it. */
 #pragma once
 
-/* Starts the host: opens closed standard descriptors on /dev/null, reads
-   the environment settings, loads the mouse script, installs the signal
-   handlers (SIGINT, SIGTERM and SIGHUP become a quit request; other fatal
-   signals remove a durable write's temporary before they end the process).
+/* The start every program shares, the importer's too, before anything is
+   opened or printed: opens closed standard descriptors on /dev/null, names
+   the program for the platform's messages (files.h's case-twin note, ...)
+   and installs the signal handlers (SIGINT, SIGTERM and SIGHUP become a
+   quit request; other fatal signals remove a durable write's temporary
+   and put back a durable set's old files before they end the process).
+   False when a standard descriptor cannot be opened, which leaves no way
+   to say so. */
+bool start_program(const char* program_name);
+
+/* Starts the host: start_program(), then reads the environment settings
+   and loads the mouse script; a fatal signal also restores the terminal.
    `program_name` titles the window and prefixes the host's messages.
    Returns 0, or the exit status to end with after a message on standard
    error. */

@@ -24,3 +24,9 @@ void display_publish_reset_for_tests();
 
 /* No script, pointer at the centre, no buttons, no counted reads. */
 void mouse_driver_reset_for_tests();
+
+/* Calls `hook` after each step of write_durable_set (each folder made,
+   each file written, each old file given its second name, each rename),
+   numbered from 0 for each set; when it returns false that step fails as
+   a refusal by the system would.  Null: no hook. */
+void durable_set_step_hook_for_tests(bool (*hook)(int step));
