@@ -215,9 +215,11 @@ bool make_folder(const std::string& folder, std::string* error) {
     return true;
 }
 
-std::string what_the_folder_holds(const std::string& folder, bool folder_was_new) {
-    if (folder_was_new) return "nothing was written, and the new folder " + folder + " was removed again";
-    return "nothing in " + folder + " was changed";
+/* The end of a failure's message.  `outermost_new` is the first folder
+   made for the set, empty when there was none. */
+std::string what_the_folder_holds(const std::string& folder, const std::string& outermost_new) {
+    if (!outermost_new.empty()) return "; nothing was written, and " + outermost_new + ", made for it, was removed again";
+    return "; nothing in " + folder + " was changed";
 }
 
 }  // namespace
@@ -235,7 +237,8 @@ bool write_durable_set(const std::string& folder, const DurableSetFile* files, i
 
     DurableFile outputs[max_files];
     bool ok = make_folder(where, error);
-    bool folder_was_new = new_folders.load() > 0;
+    bool folder_refused = !ok && new_folders.load() == 0;   /* nothing made or written: nothing to say of it */
+    std::string outermost_new = new_folders.load() > 0 ? where.substr(0, new_folder_ends[0]) : "";
     for (int i = 0; ok && i < count; ++i) {
         std::string given = where + "/" + files[i].name;
         std::string path = rule ? rule(given) : given;
@@ -276,8 +279,8 @@ bool write_durable_set(const std::string& folder, const DurableSetFile* files, i
         if (stuck >= 0) {
             *error += std::string("; and the old ") + members[stuck].target + " could not be put back (" +
                       std::strerror(stuck_errno) + "): it is kept as " + members[stuck].second;
-        } else {
-            *error += "; " + what_the_folder_holds(where, folder_was_new);
+        } else if (!folder_refused) {
+            *error += what_the_folder_holds(where, outermost_new);
         }
         return false;
     }

@@ -3,7 +3,10 @@
 # whose FOG.TBL is byte for byte what harnex writes for its vf2.pcx; files
 # already there are replaced (ignoring case, as the demo finds them); and a
 # table of bad inputs each gives status 1, a message naming the file and no
-# change at all on disk.
+# change at all on disk.  The three files are one set: a full disk, a
+# rename the system refuses or a signal during the write leaves the old set
+# (or, past the last rename, the new one), no temporary, and no folder made
+# for it.
 source "$(dirname "$0")/common.bash"
 cd "$WORK"
 import="$BIN/quorvel-import"
@@ -73,6 +76,130 @@ status=0; "$import" --height text.png photo.png fresh 2>err.txt || status=$?
 printf 'x' > not-a-folder
 status=0; "$import" photo.png not-a-folder 2>err.txt || status=$?
 [ "$status" -eq 1 ] && grep -q "not-a-folder.*not a folder" err.txt || fail "folder that is a file: status $status: $(cat err.txt)"
+
+# The three are one set.  `same_as_before DIR` checks the old set laid by
+# `lay_old_set DIR`: every byte, the FIFO kept, nothing more.
+lay_old_set() { mkdir "$1"; printf 'old picture' > "$1/vf2.pcx"; printf 'old table' > "$1/FOG.TBL"; }
+same_as_before() {   # DIR WHAT [EXTRA-NAME]
+  local expected="FOG.TBL vf2.pcx ${3:-}"
+  [ "$(ls -A "$1" | sort | tr '\n' ' ')" = "$(echo $expected | tr ' ' '\n' | sort | tr '\n' ' ')" ] \
+    || fail "$2: the folder holds $(ls -A "$1" | tr '\n' ' ')"
+  [ "$(cat "$1/vf2.pcx")" = "old picture" ] && [ "$(cat "$1/FOG.TBL")" = "old table" ] || fail "$2: an old file changed"
+}
+
+# A rename the system refuses: FOG.TBL is a mount point (a file bound over
+# it), so the old table cannot be set aside or replaced.  Root only.
+lay_old_set busy
+printf 'x' > bound
+if mount --bind bound busy/FOG.TBL 2>/dev/null; then
+  status=0; "$import" photo.png busy 2>err.txt || status=$?
+  umount busy/FOG.TBL
+  [ "$status" -eq 1 ] || fail "FOG.TBL a mount point: status $status"
+  grep -q "^quorvel-import: .*busy/FOG.TBL.*; nothing in busy was changed" err.txt || fail "FOG.TBL a mount point: $(cat err.txt)"
+  same_as_before busy "FOG.TBL a mount point"
+else
+  echo "import: no bind mount here (not root?): the refused rename is left to durable_set_test" >&2
+fi
+
+# A full disk, into a new folder two levels deep and into the old set's.
+mkdir small
+if mount -t tmpfs -o size=100k tmpfs small 2>/dev/null; then
+  status=0; "$import" photo.png small/new/deeper 2>err.txt || status=$?
+  [ "$status" -eq 1 ] && grep -q "^quorvel-import: small/new/deeper/.*No space left on device; nothing was written, and small/new, made for it, was removed again" err.txt \
+    || { umount small; fail "full disk, new folder: status $status: $(cat err.txt)"; }
+  left=$(ls -A small)
+  printf 'old picture' > small/vf2.pcx && printf 'old table' > small/FOG.TBL
+  status=0; "$import" photo.png small 2>err.txt || status=$?
+  state=$(ls -A small | sort | tr '\n' ' ')$(cat small/vf2.pcx small/FOG.TBL)
+  umount small
+  [ -z "$left" ] || fail "full disk, new folder: left $left"
+  [ "$status" -eq 1 ] && grep -q "No space left on device; nothing in small was changed" err.txt || fail "full disk: status $status: $(cat err.txt)"
+  [ "$state" = "FOG.TBL vf2.pcx old pictureold table" ] || fail "full disk: the folder holds $state"
+else
+  echo "import: no tmpfs mount here (not root?): the full disk is left to durable_set_test" >&2
+fi
+
+# Signals while the files are written.  vf2bw.pcx is a FIFO whose reader
+# holds a small pipe and reads nothing until told, so the import stops in
+# the middle of its write for as long as the test likes: no timing.  A quit
+# signal twice (as `timeout` sends it) ends it with status 1 and the old
+# set; a fatal one ends it as that signal, the old set put back.
+cat > hold_fifo.py <<'PY'
+import fcntl, os, sys, time
+fifo, ready, go = sys.argv[1:4]
+fd = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+fcntl.fcntl(fd, fcntl.F_SETPIPE_SZ, 4096)
+fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) & ~os.O_NONBLOCK)
+open(ready, "w").close()
+deadline = time.monotonic() + 300  # only a hang guard
+while not os.path.exists(go) and time.monotonic() < deadline:
+    time.sleep(0.02)
+while os.read(fd, 65536):
+    pass
+PY
+wait_for() {   # WHAT COMMAND...: waits for the condition, with a hang guard
+  local what=$1 tries=0
+  shift
+  until "$@"; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 6000 ] || fail "waited 5 minutes for $what"
+    sleep 0.05
+  done
+}
+for case in TERM:1 INT:1 HUP:1 USR1:138; do
+  sig=${case%%:*} expected=${case#*:}
+  dir=sig-$sig
+  lay_old_set "$dir"
+  mkfifo "$dir/vf2bw.pcx"
+  rm -f ready go
+  /usr/bin/python3 hold_fifo.py "$dir/vf2bw.pcx" ready go &
+  holder=$!
+  wait_for "the FIFO's reader" test -e ready
+  "$import" photo.png "$dir" 2>err.txt &
+  importer=$!
+  wait_for "the first temporary" eval "compgen -G '$dir/vf2.pcx.??????' >/dev/null || ! kill -0 $importer 2>/dev/null"
+  kill -0 "$importer" 2>/dev/null || fail "SIG$sig: the import ended before it was sent: $(cat err.txt)"
+  kill -"$sig" "$importer"
+  kill -"$sig" "$importer"
+  touch go
+  status=0; wait "$importer" || status=$?
+  wait "$holder" || fail "SIG$sig: the FIFO's reader failed"
+  [ "$status" -eq "$expected" ] || fail "SIG$sig during the write: status $status, not $expected: $(cat err.txt)"
+  if [ "$expected" -eq 1 ]; then
+    grep -q "^quorvel-import: interrupted before $dir was written; nothing in $dir was changed$" err.txt \
+      || fail "SIG$sig: $(cat err.txt)"
+  fi
+  [ -p "$dir/vf2bw.pcx" ] || fail "SIG$sig: the FIFO was replaced"
+  same_as_before "$dir" "SIG$sig during the write" vf2bw.pcx
+done
+
+# Closed standard descriptors: nothing the import opens takes their place.
+"$import" photo.png closed <&- >&- 2>&- || fail "closed standard descriptors: status $?"
+for f in vf2.pcx vf2bw.pcx FOG.TBL; do cmp -s "closed/$f" "out-png/$f" || fail "closed standard descriptors: $f differs"; done
+
+# Messages name the program and say what to do.
+mkdir twins
+printf 'a' > twins/fog.tbl
+printf 'b' > twins/FOG.TBL
+"$import" photo.png twins 2>err.txt || fail "case twins: $(cat err.txt)"
+grep -q "^quorvel-import: twins/FOG.TBL names 2 files that differ only by case" err.txt || fail "case twins: $(cat err.txt)"
+cmp -s twins/FOG.TBL out-png/FOG.TBL && [ "$(cat twins/fog.tbl)" = a ] || fail "case twins: the wrong one was replaced"
+ln -s nowhere/at-all dangling
+status=0; "$import" photo.png dangling 2>err.txt || status=$?
+[ "$status" -eq 1 ] && grep -q "^quorvel-import: dangling: is a symbolic link to nowhere/at-all, which does not exist; create that folder first, or name another$" err.txt \
+  || fail "a dangling link as FOLDER: status $status: $(cat err.txt)"
+[ -e nowhere ] && fail "a dangling link as FOLDER: created its target"
+# A denormal relief is the tiny number it is: the heights of relief 0.
+"$import" --relief 1e-320 photo.png tiny-relief 2>err.txt || fail "--relief 1e-320: $(cat err.txt)"
+"$import" --relief 0 photo.png no-relief 2>err.txt || fail "--relief 0: $(cat err.txt)"
+cmp -s tiny-relief/vf2bw.pcx no-relief/vf2bw.pcx || fail "--relief 1e-320 is not the heights of relief 0"
+for case in "--relief 5:out of range; give a number from 0 to 4" "--relief 1e400:out of range" \
+            "--relief x:not a number; give a number from 0 to 4" "--smooth -1:out of range; give a number from 0 to 50" \
+            "--threads 2.5:not a whole number" "--threads 0:out of range; give a whole number from 1 to 1024"; do
+  args=${case%%:*} reason=${case#*:}
+  status=0; "$import" $args photo.png >/dev/null 2>err.txt || status=$?
+  [ "$status" -eq 2 ] && grep -q "^quorvel-import: $args: $reason" err.txt || fail "'$args': status $status: $(cat err.txt)"
+done
 
 # The command line.
 "$import" --help | grep -q "usage: quorvel-import" || fail "--help"
