@@ -56,7 +56,7 @@ void shade_table_for_picture(const std::vector<std::uint8_t>& colour_file, std::
    missing) as one set (platform/durable_set.h): each replaces any file of
    the same name, ignoring case as the demo finds it, and either all three
    are replaced or none, the folder removed again if it was made for them;
-   no temporary is left.  A quit request (quit.h) before the last rename
-   leaves the old set.  False with the reason (naming the file or folder,
+   no temporary is left.  A quit request (quit.h) seen before all three
+   are in leaves the old set.  False with the reason (naming the file or folder,
    and what the folder holds now) in *error. */
 bool write_import_folder(const std::string& folder, const ImportResult& result, std::string* error);

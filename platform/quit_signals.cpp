@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/quit.h"
@@ -46,9 +47,13 @@ bool is_fault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE
    instruction runs again on return; anything sent is sent again, and
    arrives once the handler returns. */
 void end_as_the_signal_would(int sig, const siginfo_t* info) {
+    /* The cleanups' system calls set errno; the code interrupted must find
+       its own when the handler returns and before the signal acts. */
+    int interrupted_errno = errno;
     run_fatal_signal_cleanups();
     sigaction(sig, &previous[sig], nullptr);
     if (!is_fault(sig) || info == nullptr || info->si_code <= 0) raise(sig);
+    errno = interrupted_errno;
 }
 
 void on_fatal_signal(int sig, siginfo_t* info, void*) { end_as_the_signal_would(sig, info); }
