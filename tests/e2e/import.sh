@@ -131,8 +131,11 @@ fd = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
 fcntl.fcntl(fd, fcntl.F_SETPIPE_SZ, 4096)
 fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) & ~os.O_NONBLOCK)
 open(ready, "w").close()
+parent = os.getppid()
 deadline = time.monotonic() + 300  # only a hang guard
 while not os.path.exists(go) and time.monotonic() < deadline:
+    if os.getppid() != parent:
+        sys.exit(1)  # the test ended without it
     time.sleep(0.02)
 while os.read(fd, 65536):
     pass
@@ -160,7 +163,8 @@ for case in TERM:1 INT:1 HUP:1 USR1:138; do
   wait_for "the first temporary" eval "compgen -G '$dir/vf2.pcx.??????' >/dev/null || ! kill -0 $importer 2>/dev/null"
   kill -0 "$importer" 2>/dev/null || fail "SIG$sig: the import ended before it was sent: $(cat err.txt)"
   kill -"$sig" "$importer"
-  kill -"$sig" "$importer"
+  # A fatal signal may have ended it already; a quit signal must not have.
+  kill -"$sig" "$importer" 2>/dev/null || [ "$expected" -ne 1 ] || fail "SIG$sig: the first one ended the import"
   touch go
   status=0; wait "$importer" || status=$?
   wait "$holder" || fail "SIG$sig: the FIFO's reader failed"
@@ -171,6 +175,27 @@ for case in TERM:1 INT:1 HUP:1 USR1:138; do
   fi
   [ -p "$dir/vf2bw.pcx" ] || fail "SIG$sig: the FIFO was replaced"
   same_as_before "$dir" "SIG$sig during the write" vf2bw.pcx
+done
+
+# A quit signal at whatever moment it lands (start-up, decoding, the
+# palette, the write): the old set and status 1 (or, before the handlers
+# are in, the signal's own ending), or the new set and status 0; never a
+# mix, never a leftover.
+for delay in 0 0.02 0.05 0.1 0.2 0.4; do
+  dir=anytime-$delay
+  lay_old_set "$dir"
+  "$import" photo.jpeg "$dir" 2>err.txt &
+  importer=$!
+  sleep "$delay"
+  kill -INT "$importer" 2>/dev/null || true
+  kill -INT "$importer" 2>/dev/null || true
+  status=0; wait "$importer" || status=$?
+  case $status in
+    0) for f in vf2.pcx vf2bw.pcx FOG.TBL; do cmp -s "$dir/$f" "out-jpeg/$f" || fail "SIGINT after ${delay}s, status 0: $f is not the new one"; done
+       [ "$(ls -A "$dir" | wc -l)" -eq 3 ] || fail "SIGINT after ${delay}s: left $(ls -A "$dir")" ;;
+    1|130) same_as_before "$dir" "SIGINT after ${delay}s (status $status)" ;;
+    *) fail "SIGINT after ${delay}s: status $status: $(cat err.txt)" ;;
+  esac
 done
 
 # Closed standard descriptors: nothing the import opens takes their place.
