@@ -12,7 +12,8 @@
    threads (the calling thread included; 0 means one per core), fewer when
    no more can be started, down to the calling thread alone.  Returns when
    all are done.  `work` must be safe to run concurrently for
-   different chunks. */
+   different chunks.  When a piece throws, no further pieces start and the
+   first exception is thrown from here once every thread has ended. */
 void run_chunks(int chunks, int threads, const std::function<void(int)>& work);
 
 /* The number of threads `threads` stands for: itself when positive, else
