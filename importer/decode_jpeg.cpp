@@ -6,16 +6,21 @@
    data") mean the picture would come out partly grey, so the first one
    ends the decoding the same way, before the rest of a damaged file is
    worked through.  Progressive files are held to a bounded number of
-   scans, the known way to make a tiny file take minutes.  Kinds of JPEG
+   scans, the known way to make a tiny file take minutes.  Each row is
+   placed where the orientation puts it as it comes, so a turned photo
+   needs no second pass over its pixels.  Kinds of JPEG
    the library cannot decode (12-bit, lossless, hierarchical) are named as
    such, with what to do instead. */
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
 #include "importer/decoders.h"
+#include "importer/orientation.h"
 
 namespace {
 
@@ -81,8 +86,8 @@ void count_scans(j_common_ptr info) {
 /* Everything between setjmp and the end lives in `info`, `errors` or the
    caller's objects, so a jump skips no destructor. */
 bool run_decoder(jpeg_decompress_struct* info, ErrorManager* errors, const std::uint8_t* data, std::size_t size,
-                 Photo* photo, std::string* problem, std::int64_t max_pixels, std::vector<std::uint8_t>* row,
-                 jpeg_progress_mgr* progress) {
+                 int orientation, Photo* photo, std::string* problem, std::int64_t max_pixels,
+                 std::vector<std::uint8_t>* row, jpeg_progress_mgr* progress) {
     if (setjmp(errors->jump)) return false;
     jpeg_create_decompress(info);
     info->progress = progress;
@@ -94,8 +99,12 @@ bool run_decoder(jpeg_decompress_struct* info, ErrorManager* errors, const std::
     info->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(info);
     const int w = static_cast<int>(info->output_width), h = static_cast<int>(info->output_height);
-    if (!allocate_pixels(photo, w, h, 3, problem)) return false;
-    if (cmyk) {
+    const bool turned = orientation >= 2 && orientation <= 8, swap = orientation >= 5 && orientation <= 8;
+    if (!allocate_pixels(photo, swap ? h : w, swap ? w : h, 3, problem)) return false;
+    /* Rows go straight into the picture unless they need converting or
+       placing elsewhere. */
+    const bool direct = !cmyk && !turned;
+    if (!direct) {
         try {
             row->resize(std::size_t(w) * info->output_components);
         } catch (const std::bad_alloc&) {
@@ -104,21 +113,27 @@ bool run_decoder(jpeg_decompress_struct* info, ErrorManager* errors, const std::
         }
     }
     while (info->output_scanline < info->output_height) {
-        std::size_t y = info->output_scanline;
-        JSAMPROW target = cmyk ? row->data() : &photo->rgb[y * w * 3];
+        const std::size_t y = info->output_scanline;
+        JSAMPROW target = direct ? &photo->rgb[y * w * 3] : row->data();
         jpeg_read_scanlines(info, &target, 1);
+        if (direct) continue;
+        std::uint8_t* pixels = row->data();
         if (cmyk) {
-            /* Adobe's files store CMYK inverted: each value is already 255 - ink. */
+            /* Adobe's files store CMYK inverted: each value is already 255 - ink.
+               Pixel x moves from 4x to 3x, so the row converts in place. */
             bool inverted = info->saw_Adobe_marker;
             for (int x = 0; x < w; ++x) {
-                const std::uint8_t* p = &(*row)[x * 4];
+                const std::uint8_t* p = &pixels[x * 4];
                 int k = inverted ? p[3] : 255 - p[3];
+                std::uint8_t rgb[3];
                 for (int c = 0; c < 3; ++c) {
                     int v = inverted ? p[c] : 255 - p[c];
-                    photo->rgb[(y * w + x) * 3 + c] = static_cast<std::uint8_t>((v * k + 127) / 255);
+                    rgb[c] = static_cast<std::uint8_t>((v * k + 127) / 255);
                 }
+                std::memcpy(&pixels[x * 3], rgb, 3);
             }
         }
+        place_row_upright(pixels, static_cast<int>(y), w, h, orientation, photo->rgb.data());
     }
     jpeg_finish_decompress(info);
     return true;
@@ -126,7 +141,7 @@ bool run_decoder(jpeg_decompress_struct* info, ErrorManager* errors, const std::
 
 }  // namespace
 
-bool decode_jpeg(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
+bool decode_jpeg(const std::uint8_t* data, std::size_t size, int orientation, Photo* photo, std::string* error,
                  std::int64_t max_pixels) {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
@@ -138,7 +153,7 @@ bool decode_jpeg(const std::uint8_t* data, std::size_t size, Photo* photo, std::
     std::string problem;
     jpeg_progress_mgr progress{};
     progress.progress_monitor = count_scans;
-    bool ok = run_decoder(&info, &errors, data, size, &decoded, &problem, max_pixels, &row, &progress);
+    bool ok = run_decoder(&info, &errors, data, size, orientation, &decoded, &problem, max_pixels, &row, &progress);
     jpeg_destroy_decompress(&info);
     if (!ok) {
         *error = !problem.empty() ? problem : errors.reason;

@@ -26,24 +26,27 @@ bool decode_photo(const std::uint8_t* data, std::size_t size, Photo* photo, std:
         return false;
     }
     Photo decoded;
+    const int orientation = photo_orientation(data, size);
+    bool turned = false;
     bool ok;
     /* The decoders report their own buffers running out; this catches the
        small allocations around them. */
     try {
-        if (starts_with(data, size, "\x89PNG\r\n\x1a\n"))
+        if (starts_with(data, size, "\x89PNG\r\n\x1a\n")) {
             ok = decode_png(data, size, &decoded, error, max_pixels);
-        else if (starts_with(data, size, "\xFF\xD8\xFF"))
-            ok = decode_jpeg(data, size, &decoded, error, max_pixels);
-        else if (starts_with(data, size, "GIF87a") || starts_with(data, size, "GIF89a"))
+        } else if (starts_with(data, size, "\xFF\xD8\xFF")) {
+            ok = decode_jpeg(data, size, orientation, &decoded, error, max_pixels);
+            turned = true;
+        } else if (starts_with(data, size, "GIF87a") || starts_with(data, size, "GIF89a")) {
             ok = decode_gif(data, size, &decoded, error, max_pixels);
-        else if (starts_with(data, size, "RIFF") && starts_with(data, size, "WEBP", 8))
+        } else if (starts_with(data, size, "RIFF") && starts_with(data, size, "WEBP", 8)) {
             ok = decode_webp(data, size, &decoded, error, max_pixels);
-        else {
+        } else {
             *error = "not a PNG, JPEG, GIF or WebP picture";
             return false;
         }
         if (!ok) return false;
-        turn_upright(&decoded, photo_orientation(data, size));
+        if (!turned) turn_upright(&decoded, orientation);
     } catch (const std::bad_alloc&) {
         *error = out_of_memory_problem(decoded.width, decoded.height);
         return false;

@@ -2,22 +2,25 @@
 
    Each reads exactly `size` bytes of `data`, checks the picture's size
    against `max_pixels` from its header before allocating pixels, and on
-   success leaves 8-bit sRGB RGB in *photo (transparency over black, as
-   stored: not yet turned upright).  The pixels are held once, in
-   photo->rgb, which may keep room for a fourth byte a pixel when the file
-   has transparency (it was decoded as RGBA and flattened in place).  On
-   failure: false, a short reason in *error, *photo untouched; running out
-   of memory, in the decoder's own buffer or inside the library, is one of
-   those failures ("not enough memory for a W x H picture"), never an
-   exception.  The steps they share after decoding (the size bound,
-   transparency over black) stand alone, for pixels decoded elsewhere. */
+   success leaves 8-bit sRGB RGB in *photo (transparency over black; as
+   stored, not yet turned upright, except by the JPEG decoder).  The pixels
+   are held once, in photo->rgb, which may keep room for a fourth byte a
+   pixel when the file has transparency (it was decoded as RGBA and
+   flattened in place).  On failure: false, a short reason in *error,
+   *photo untouched; running out of memory, in the decoder's own buffer or
+   inside the library, is one of those failures ("not enough memory for a
+   W x H picture"), never an exception.  The steps they share after
+   decoding (the size bound, transparency over black) stand alone, for
+   pixels decoded elsewhere. */
 #pragma once
 
 #include "importer/photo.h"
 
 bool decode_png(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
                 std::int64_t max_pixels);
-bool decode_jpeg(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
+/* The JPEG decoder alone turns the picture by `orientation` (1..8, as
+   photo_orientation gives it) while decoding, row by row. */
+bool decode_jpeg(const std::uint8_t* data, std::size_t size, int orientation, Photo* photo, std::string* error,
                  std::int64_t max_pixels);
 bool decode_gif(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
                 std::int64_t max_pixels);

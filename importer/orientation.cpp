@@ -180,6 +180,27 @@ int photo_orientation(const std::uint8_t* file, std::size_t size) {
     return 1;
 }
 
+void place_row_upright(const std::uint8_t* row, int y, int width, int height, int orientation,
+                       std::uint8_t* upright) {
+    /* The shown place of stored pixel x is first + x * step, in pixels. */
+    const std::ptrdiff_t w = width, h = height, shown_width = orientation >= 5 && orientation <= 8 ? h : w;
+    std::ptrdiff_t first = y * w, step = 1;
+    switch (orientation) {
+    case 2: first = y * w + w - 1, step = -1; break;
+    case 3: first = (h - 1 - y) * w + w - 1, step = -1; break;
+    case 4: first = (h - 1 - y) * w, step = 1; break;
+    case 5: first = y, step = shown_width; break;
+    case 6: first = h - 1 - y, step = shown_width; break;
+    case 7: first = (w - 1) * shown_width + h - 1 - y, step = -shown_width; break;
+    case 8: first = (w - 1) * shown_width + y, step = -shown_width; break;
+    }
+    std::ptrdiff_t at = first;
+    for (int x = 0; x < width; ++x, at += step) {
+        std::uint8_t* to = upright + at * 3;
+        to[0] = row[3 * x], to[1] = row[3 * x + 1], to[2] = row[3 * x + 2];
+    }
+}
+
 void turn_upright(Photo* photo, int orientation) {
     /* 5..8 are the transposition followed by one of 1..4. */
     if (orientation >= 5 && orientation <= 8) {

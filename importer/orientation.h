@@ -40,6 +40,14 @@ int photo_orientation(const std::uint8_t* file, std::size_t size);
    holds no valid orientation.  Reads nothing outside. */
 int exif_orientation(const std::uint8_t* app1, std::size_t size);
 
+/* The same turn for a decoder that hands over its rows one at a time:
+   writes the stored row `y` (`width` RGB pixels at `row`) of a `width` x
+   `height` picture where it belongs in `upright`, the whole turned
+   picture's RGB buffer (height x width for 5..8).  Any orientation
+   outside 2..8 counts as 1.  Writes width pixels of `upright` only. */
+void place_row_upright(const std::uint8_t* row, int y, int width, int height, int orientation,
+                       std::uint8_t* upright);
+
 /* Turns the photo as it is meant to be seen, in place: orientation 1 (and
    any value outside 2..8) leaves it untouched; 2..8 mirror and/or turn it,
    5..8 also swapping width and height.  No second picture is made: the
