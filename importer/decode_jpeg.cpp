@@ -100,7 +100,10 @@ bool run_decoder(jpeg_decompress_struct* info, ErrorManager* errors, const std::
     jpeg_start_decompress(info);
     const int w = static_cast<int>(info->output_width), h = static_cast<int>(info->output_height);
     const bool turned = orientation >= 2 && orientation <= 8, swap = orientation >= 5 && orientation <= 8;
-    if (!allocate_pixels(photo, swap ? h : w, swap ? w : h, 3, problem)) return false;
+    if (!allocate_pixels(photo, swap ? h : w, swap ? w : h, 3, problem)) {
+        *problem = out_of_memory_problem(w, h);   /* the size the file gives, as in every message */
+        return false;
+    }
     /* Rows go straight into the picture unless they need converting or
        placing elsewhere. */
     const bool direct = !cmyk && !turned;

@@ -21,7 +21,20 @@ struct Photo {
 };
 
 /* The largest picture a decoder accepts: 50 megapixels (a 48-megapixel
-   phone photo fits), about 150 MB once decoded. */
+   phone photo fits), 150 MB once decoded.
+
+   Peak memory of a whole import at that size (10000 x 5000, measured with
+   /usr/bin/time -v, maximum resident size): 170 MB for a PNG or a
+   baseline JPEG (the pixels, the file read whole, 13 to 16 MB, and the
+   program), turned by an orientation tag or not; 216 MB for a PNG with
+   transparency, decoded at 4 bytes a pixel; 307 MB for a progressive JPEG,
+   whose DCT coefficients libjpeg holds until the last scan (3 bytes a
+   pixel at the usual 4:2:0 sampling, so 6 at 4:4:4: about 460 MB).  In
+   address space (ulimit -v) the PNG and the baseline JPEG need 167 MiB and
+   the progressive JPEG 304 MiB; helper threads start only where their
+   stacks fit beside that.  tests/e2e/import_memory.sh imports each under
+   a limit a little above these figures and checks the "not enough
+   memory" refusal far below them. */
 constexpr std::int64_t photo_max_pixels = 50'000'000;
 
 /* The largest file read at all, before decoding starts. */
