@@ -27,14 +27,16 @@ struct Photo {
    /usr/bin/time -v, maximum resident size): 170 MB for a PNG or a
    baseline JPEG (the pixels, the file read whole, 13 to 16 MB, and the
    program), turned by an orientation tag or not; 216 MB for a PNG with
-   transparency, decoded at 4 bytes a pixel; 307 MB for a progressive JPEG,
-   whose DCT coefficients libjpeg holds until the last scan (3 bytes a
-   pixel at the usual 4:2:0 sampling, so 6 at 4:4:4: about 460 MB).  In
-   address space (ulimit -v) the PNG and the baseline JPEG need 167 MiB and
-   the progressive JPEG 304 MiB; helper threads start only where their
-   stacks fit beside that.  tests/e2e/import_memory.sh imports each under
-   a limit a little above these figures and checks the "not enough
-   memory" refusal far below them. */
+   transparency, decoded at 4 bytes a pixel.  A progressive JPEG also has
+   libjpeg hold its DCT coefficients until the last scan, 2 bytes each:
+   307 MB at the usual 4:2:0 sampling (3 bytes a pixel), 454 MB without
+   subsampling (6) and 556 MB, the most, for CMYK without subsampling
+   (8).  In address space (ulimit -v) the PNG and the baseline JPEG need
+   167 MiB, the progressive JPEGs 304, 448 and 548 MiB; helper threads
+   start only where their stacks fit beside that.
+   tests/e2e/import_memory.sh imports a PNG, a turned baseline JPEG and a
+   4:2:0 progressive JPEG under a limit a little above their figures, and
+   checks the "not enough memory" refusal far below them. */
 constexpr std::int64_t photo_max_pixels = 50'000'000;
 
 /* The largest file read at all, before decoding starts. */
