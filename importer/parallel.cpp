@@ -40,9 +40,10 @@ int helpers_that_fit(int wanted) {
     if (f) std::fclose(f);
     if (!read) return wanted;
     const double held = static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE));
+    /* A thread's stack is the stack limit's size, or glibc's 32 MB without one. */
     const double stack_bytes =
         getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY ? static_cast<double>(stack.rlim_cur)
-                                                                                : 8.0 * 1024 * 1024;
+                                                                                : 32.0 * 1024 * 1024;
     const double work = 4.0 * 1024 * 1024, reserve = 32.0 * 1024 * 1024;
     const double room = static_cast<double>(space.rlim_cur) - held - reserve;
     return room <= 0 ? 0 : static_cast<int>(std::min<double>(wanted, room / (stack_bytes + work)));
