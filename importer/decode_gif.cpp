@@ -5,6 +5,7 @@
    The picture is drawn on the logical screen; transparent pixels and the
    screen around a smaller picture stay black. */
 #include <cstring>
+#include <new>
 
 #include <gif_lib.h>
 
@@ -28,6 +29,7 @@ int read_bytes(GifFileType* gif, GifByteType* out, int wanted) {
 }
 
 std::string gif_problem(const char* what, int code) {
+    if (code == D_GIF_ERR_NOT_ENOUGH_MEM) return out_of_memory_problem(0, 0);
     const char* text = GifErrorString(code);
     return std::string(what) + (text ? std::string(" (") + text + ")" : std::string());
 }
@@ -82,10 +84,15 @@ bool read_first_picture(GifFileType* gif, Photo* photo, std::string* error, std:
             *error = "a GIF picture without a colour table";
             return false;
         }
-        photo->width = screen_w;
-        photo->height = screen_h;
-        photo->rgb.assign(std::size_t(screen_w) * screen_h * 3, 0);
-        std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
+        /* A fresh buffer: every pixel starts black. */
+        if (!allocate_pixels(photo, screen_w, screen_h, 3, error)) return false;
+        std::vector<GifPixelType> line;
+        try {
+            line.resize(static_cast<std::size_t>(desc.Width));
+        } catch (const std::bad_alloc&) {
+            *error = out_of_memory_problem(screen_w, screen_h);
+            return false;
+        }
         /* Interlaced pictures send rows 0, 8, 16.., then 4, 12.., 2, 6.., 1, 3... */
         static const int first_row[4] = {0, 4, 2, 1}, row_step[4] = {8, 8, 4, 2};
         const int passes = desc.Interlace ? 4 : 1;
@@ -93,7 +100,9 @@ bool read_first_picture(GifFileType* gif, Photo* photo, std::string* error, std:
             int start = desc.Interlace ? first_row[pass] : 0, step = desc.Interlace ? row_step[pass] : 1;
             for (int r = start; r < desc.Height; r += step) {
                 if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) {
-                    *error = gif_problem("damaged or truncated GIF picture", gif->Error);
+                    *error = gif->Error == D_GIF_ERR_NOT_ENOUGH_MEM
+                                 ? out_of_memory_problem(screen_w, screen_h)
+                                 : gif_problem("damaged or truncated GIF picture", gif->Error);
                     return false;
                 }
                 int y = desc.Top + r;

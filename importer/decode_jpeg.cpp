@@ -3,11 +3,18 @@
    libjpeg reports fatal errors by calling error_exit, which must not
    return: it jumps back to decode_jpeg's setjmp, and only C frames of the
    library lie in between.  Its warnings ("premature end of data", "corrupt
-   data") mean the picture would come out partly grey, so they count as
-   errors too.  Progressive files are held to a bounded number of scans, the
-   known way to make a tiny file take minutes. */
+   data") mean the picture would come out partly grey, so the first one
+   ends the decoding the same way, before the rest of a damaged file is
+   worked through.  Progressive files are held to a bounded number of
+   scans, the known way to make a tiny file take minutes.  Each row is
+   placed where the orientation puts it as it comes, so a turned photo
+   needs no second pass over its pixels.  Kinds of JPEG
+   the library cannot decode (12-bit, lossless, hierarchical) are named as
+   such, with what to do instead. */
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -22,30 +29,56 @@ constexpr int max_scans = 500;
 struct ErrorManager {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-    bool warned;
+    char reason[JMSG_LENGTH_MAX + 128];   /* set before the jump; no allocation on the way */
 };
 
-[[noreturn]] void fail(j_common_ptr info) {
+/* What to tell the person for the library's message in `info`, written
+   into errors->reason. */
+void give_reason(j_common_ptr info) {
     auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-    (*info->err->format_message)(info, errors->message);
-    std::longjmp(errors->jump, 1);
+    const int code = info->err->msg_code;
+    const int value = info->err->msg_parm.i[0];
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    const std::size_t n = sizeof errors->reason;
+    if (code == JERR_OUT_OF_MEMORY && decompress->image_width > 0 && decompress->image_height > 0)
+        std::snprintf(errors->reason, n, "not enough memory for a %u x %u picture", decompress->image_width,
+                      decompress->image_height);
+    else if (code == JERR_OUT_OF_MEMORY)
+        std::snprintf(errors->reason, n, "not enough memory to read the picture");
+    else if (code == JERR_BAD_PRECISION)
+        std::snprintf(errors->reason, n, "a %d-bit JPEG, which is not supported: save it as an 8-bit JPEG or PNG",
+                      value);
+    /* SOF3, 7, 11 and 15 are the lossless processes; 5, 6, 13 and 14 the
+       other hierarchical ones. */
+    else if (code == JERR_SOF_UNSUPPORTED && (value & 3) == 3)
+        std::snprintf(errors->reason, n, "a lossless JPEG, which is not supported: save it as an ordinary JPEG or PNG");
+    else if (code == JERR_SOF_UNSUPPORTED)
+        std::snprintf(errors->reason, n,
+                      "a hierarchical JPEG, which is not supported: save it as an ordinary JPEG or PNG");
+    else {
+        char message[JMSG_LENGTH_MAX];
+        (*info->err->format_message)(info, message);
+        std::snprintf(errors->reason, n, "damaged or truncated JPEG picture (%s)", message);
+    }
+}
+
+[[noreturn]] void fail(j_common_ptr info) {
+    give_reason(info);
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
 void note_message(j_common_ptr info, int level) {
-    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-    /* Extra bytes between markers are harmless; anything else damages pixels. */
-    if (level < 0 && !errors->warned && info->err->msg_code != JWRN_EXTRANEOUS_DATA) {
-        (*info->err->format_message)(info, errors->message);
-        errors->warned = true;
-    }
+    /* Extra bytes between markers are harmless; any other warning damages
+       pixels, so it is the end. */
+    if (level < 0 && info->err->msg_code != JWRN_EXTRANEOUS_DATA) fail(info);
 }
 
 void count_scans(j_common_ptr info) {
     auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
     if (decompress->is_decompressor && decompress->input_scan_number > max_scans) {
         auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-        std::snprintf(errors->message, sizeof errors->message, "more than %d progressive scans", max_scans);
+        std::snprintf(errors->reason, sizeof errors->reason, "damaged or truncated JPEG picture (more than %d progressive scans)",
+                      max_scans);
         std::longjmp(errors->jump, 1);
     }
 }
@@ -53,57 +86,66 @@ void count_scans(j_common_ptr info) {
 /* Everything between setjmp and the end lives in `info`, `errors` or the
    caller's objects, so a jump skips no destructor. */
 bool run_decoder(jpeg_decompress_struct* info, ErrorManager* errors, const std::uint8_t* data, std::size_t size,
-                 Photo* photo, int* orientation, std::string* problem, std::int64_t max_pixels,
+                 int orientation, Photo* photo, std::string* problem, std::int64_t max_pixels,
                  std::vector<std::uint8_t>* row, jpeg_progress_mgr* progress) {
     if (setjmp(errors->jump)) return false;
     jpeg_create_decompress(info);
     info->progress = progress;
     jpeg_mem_src(info, data, static_cast<unsigned long>(size));
-    jpeg_save_markers(info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(info, TRUE);
-    for (jpeg_saved_marker_ptr m = info->marker_list; m; m = m->next)
-        if (m->marker == JPEG_APP0 + 1) {
-            int found = exif_orientation(m->data, m->data_length);
-            if (found != 1) {
-                *orientation = found;
-                break;
-            }
-        }
     *problem = picture_size_problem(info->image_width, info->image_height, max_pixels);
     if (!problem->empty()) return false;
     bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
     info->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(info);
     const int w = static_cast<int>(info->output_width), h = static_cast<int>(info->output_height);
-    photo->width = w;
-    photo->height = h;
-    photo->rgb.resize(std::size_t(w) * h * 3);
-    row->resize(std::size_t(w) * info->output_components);
-    while (info->output_scanline < info->output_height) {
-        std::size_t y = info->output_scanline;
-        JSAMPROW target = cmyk ? row->data() : &photo->rgb[y * w * 3];
-        jpeg_read_scanlines(info, &target, 1);
-        if (cmyk) {
-            /* Adobe's files store CMYK inverted: each value is already 255 - ink. */
-            bool inverted = info->saw_Adobe_marker;
-            for (int x = 0; x < w; ++x) {
-                const std::uint8_t* p = &(*row)[x * 4];
-                int k = inverted ? p[3] : 255 - p[3];
-                for (int c = 0; c < 3; ++c) {
-                    int v = inverted ? p[c] : 255 - p[c];
-                    photo->rgb[(y * w + x) * 3 + c] = static_cast<std::uint8_t>((v * k + 127) / 255);
-                }
-            }
+    const bool turned = orientation >= 2 && orientation <= 8, swap = orientation >= 5 && orientation <= 8;
+    if (!allocate_pixels(photo, swap ? h : w, swap ? w : h, 3, problem)) {
+        *problem = out_of_memory_problem(w, h);   /* the size the file gives, as in every message */
+        return false;
+    }
+    /* Rows go straight into the picture unless they need converting or
+       placing elsewhere. */
+    const bool direct = !cmyk && !turned;
+    if (!direct) {
+        try {
+            row->resize(std::size_t(w) * info->output_components);
+        } catch (const std::bad_alloc&) {
+            *problem = out_of_memory_problem(w, h);
+            return false;
         }
     }
+    while (info->output_scanline < info->output_height) {
+        const std::size_t y = info->output_scanline;
+        JSAMPROW target = direct ? &photo->rgb[y * w * 3] : row->data();
+        jpeg_read_scanlines(info, &target, 1);
+        if (direct) continue;
+        std::uint8_t* pixels = row->data();
+        if (cmyk) {
+            /* Adobe's files store CMYK inverted: each value is already 255 - ink.
+               Pixel x moves from 4x to 3x, so the row converts in place. */
+            bool inverted = info->saw_Adobe_marker;
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* p = &pixels[x * 4];
+                int k = inverted ? p[3] : 255 - p[3];
+                std::uint8_t rgb[3];
+                for (int c = 0; c < 3; ++c) {
+                    int v = inverted ? p[c] : 255 - p[c];
+                    rgb[c] = static_cast<std::uint8_t>((v * k + 127) / 255);
+                }
+                std::memcpy(&pixels[x * 3], rgb, 3);
+            }
+        }
+        place_row_upright(pixels, static_cast<int>(y), w, h, orientation, photo->rgb.data());
+    }
     jpeg_finish_decompress(info);
-    return !errors->warned;
+    return true;
 }
 
 }  // namespace
 
-bool decode_jpeg(const std::uint8_t* data, std::size_t size, Photo* photo, int* orientation,
-                 std::string* error, std::int64_t max_pixels) {
+bool decode_jpeg(const std::uint8_t* data, std::size_t size, int orientation, Photo* photo, std::string* error,
+                 std::int64_t max_pixels) {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
     info.err = jpeg_std_error(&errors.manager);
@@ -114,11 +156,10 @@ bool decode_jpeg(const std::uint8_t* data, std::size_t size, Photo* photo, int* 
     std::string problem;
     jpeg_progress_mgr progress{};
     progress.progress_monitor = count_scans;
-    *orientation = 1;
-    bool ok = run_decoder(&info, &errors, data, size, &decoded, orientation, &problem, max_pixels, &row, &progress);
+    bool ok = run_decoder(&info, &errors, data, size, orientation, &decoded, &problem, max_pixels, &row, &progress);
     jpeg_destroy_decompress(&info);
     if (!ok) {
-        *error = !problem.empty() ? problem : std::string("damaged or truncated JPEG picture (") + errors.message + ")";
+        *error = !problem.empty() ? problem : errors.reason;
         return false;
     }
     *photo = std::move(decoded);

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 
 #include "importer/decoders.h"
@@ -25,22 +26,32 @@ bool decode_photo(const std::uint8_t* data, std::size_t size, Photo* photo, std:
         return false;
     }
     Photo decoded;
-    int orientation = 1;
+    const int orientation = photo_orientation(data, size);
+    bool turned = false;
     bool ok;
-    if (starts_with(data, size, "\x89PNG\r\n\x1a\n"))
-        ok = decode_png(data, size, &decoded, error, max_pixels);
-    else if (starts_with(data, size, "\xFF\xD8\xFF"))
-        ok = decode_jpeg(data, size, &decoded, &orientation, error, max_pixels);
-    else if (starts_with(data, size, "GIF87a") || starts_with(data, size, "GIF89a"))
-        ok = decode_gif(data, size, &decoded, error, max_pixels);
-    else if (starts_with(data, size, "RIFF") && starts_with(data, size, "WEBP", 8))
-        ok = decode_webp(data, size, &decoded, error, max_pixels);
-    else {
-        *error = "not a PNG, JPEG, GIF or WebP picture";
+    /* The decoders report their own buffers running out; this catches the
+       small allocations around them. */
+    try {
+        if (starts_with(data, size, "\x89PNG\r\n\x1a\n")) {
+            ok = decode_png(data, size, &decoded, error, max_pixels);
+        } else if (starts_with(data, size, "\xFF\xD8\xFF")) {
+            ok = decode_jpeg(data, size, orientation, &decoded, error, max_pixels);
+            turned = true;
+        } else if (starts_with(data, size, "GIF87a") || starts_with(data, size, "GIF89a")) {
+            ok = decode_gif(data, size, &decoded, error, max_pixels);
+        } else if (starts_with(data, size, "RIFF") && starts_with(data, size, "WEBP", 8)) {
+            ok = decode_webp(data, size, &decoded, error, max_pixels);
+        } else {
+            *error = "not a PNG, JPEG, GIF or WebP picture";
+            return false;
+        }
+        if (!ok) return false;
+        if (!turned) turn_upright(&decoded, orientation);
+    } catch (const std::bad_alloc&) {
+        *error = out_of_memory_problem(decoded.width, decoded.height);
         return false;
     }
-    if (!ok) return false;
-    *photo = turn_upright(decoded, orientation);
+    *photo = std::move(decoded);
     return true;
 }
 
@@ -57,7 +68,13 @@ bool read_photo_file(const std::string& path, std::vector<std::uint8_t>* bytes, 
         *error = "the file is larger than the " + with_commas(photo_max_file_bytes) + " bytes accepted";
         return false;
     }
-    bytes->resize(static_cast<std::size_t>(st.st_size));
+    try {
+        bytes->resize(static_cast<std::size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+        std::fclose(f);
+        *error = "not enough memory to read its " + with_commas(st.st_size) + " bytes";
+        return false;
+    }
     std::size_t got = bytes->empty() ? 0 : std::fread(bytes->data(), 1, bytes->size(), f);
     bool failed = std::ferror(f) != 0;
     std::fclose(f);

@@ -1,8 +1,9 @@
-/* decoded_pixels.cpp - the steps every decoder shares once it has pixels:
-   the size bound and transparency laid over black.  Apart from the
+/* decoded_pixels.cpp - the steps every decoder shares around its pixels:
+   the size bound, the one allocation, and transparency laid over black.  Apart from the
    decoders, so a build that gets its pixels decoded elsewhere (the page,
    from the browser's own decoders) uses the same steps without them. */
 #include <cmath>
+#include <new>
 
 #include "importer/decoders.h"
 
@@ -29,6 +30,23 @@ std::string picture_size_problem(std::int64_t width, std::int64_t height, std::i
     if (width > max_pixels || height > max_pixels || width * height > max_pixels)
         return size + ", more than the " + with_commas(max_pixels) + " accepted";
     return "";
+}
+
+std::string out_of_memory_problem(std::int64_t width, std::int64_t height) {
+    if (width <= 0 || height <= 0) return "not enough memory to read the picture";
+    return "not enough memory for a " + std::to_string(width) + " x " + std::to_string(height) + " picture";
+}
+
+bool allocate_pixels(Photo* photo, int width, int height, int channels, std::string* error) {
+    try {
+        photo->rgb.resize(std::size_t(width) * std::size_t(height) * std::size_t(channels));
+    } catch (const std::bad_alloc&) {
+        *error = out_of_memory_problem(width, height);
+        return false;
+    }
+    photo->width = width;
+    photo->height = height;
+    return true;
 }
 
 void flatten_alpha_over_black(std::uint8_t* pixels, std::size_t count) {

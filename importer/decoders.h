@@ -2,20 +2,26 @@
 
    Each reads exactly `size` bytes of `data`, checks the picture's size
    against `max_pixels` from its header before allocating pixels, and on
-   success leaves 8-bit sRGB RGB in *photo (transparency over black, not yet
-   turned upright).  The JPEG decoder also reports the EXIF orientation
-   (1..8, 1 when there is none).  On failure: false, a short reason in
-   *error, *photo untouched.  The steps they share after decoding (the size
-   bound, transparency over black) stand alone, for pixels decoded
-   elsewhere. */
+   success leaves 8-bit sRGB RGB in *photo (transparency over black; as
+   stored, not yet turned upright, except by the JPEG decoder).  The pixels
+   are held once, in photo->rgb, which may keep room for a fourth byte a
+   pixel when the file has transparency (it was decoded as RGBA and
+   flattened in place).  On failure: false, a short reason in *error,
+   *photo untouched; running out of memory, in the decoder's own buffer or
+   inside the library, is one of those failures ("not enough memory for a
+   W x H picture"), never an exception.  The steps they share after
+   decoding (the size bound, transparency over black) stand alone, for
+   pixels decoded elsewhere. */
 #pragma once
 
 #include "importer/photo.h"
 
 bool decode_png(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
                 std::int64_t max_pixels);
-bool decode_jpeg(const std::uint8_t* data, std::size_t size, Photo* photo, int* orientation,
-                 std::string* error, std::int64_t max_pixels);
+/* The JPEG decoder alone turns the picture by `orientation` (1..8, as
+   photo_orientation gives it) while decoding, row by row. */
+bool decode_jpeg(const std::uint8_t* data, std::size_t size, int orientation, Photo* photo, std::string* error,
+                 std::int64_t max_pixels);
 bool decode_gif(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
                 std::int64_t max_pixels);
 bool decode_webp(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
@@ -28,6 +34,15 @@ std::string with_commas(std::int64_t n);
    max_pixels, "0 x 0 pixels" style text for an empty picture; empty when
    the size is fine. */
 std::string picture_size_problem(std::int64_t width, std::int64_t height, std::int64_t max_pixels);
+
+/* "not enough memory for a W x H picture" (without a size when width or
+   height is not known yet, 0). */
+std::string out_of_memory_problem(std::int64_t width, std::int64_t height);
+
+/* Sets photo->width and height and makes photo->rgb width * height *
+   channels bytes (contents unspecified).  When the memory cannot be had:
+   false, out_of_memory_problem in *error, *photo as it was. */
+bool allocate_pixels(Photo* photo, int width, int height, int channels, std::string* error);
 
 /* Lays RGBA (straight alpha, sRGB) over black in linear light, in place:
    the first width * height * 3 bytes of `pixels` become RGB. */

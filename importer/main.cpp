@@ -7,6 +7,7 @@
    step, the folder as it was. */
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -86,7 +87,14 @@ int main(int argc, char** argv) {
     if (interrupted()) return 1;
 
     ImportResult result;
-    import_photo(photo, command.height.empty() ? nullptr : &height, command.settings, &result, show_step);
+    try {
+        import_photo(photo, command.height.empty() ? nullptr : &height, command.settings, &result, show_step);
+    } catch (const std::bad_alloc&) {
+        if (line_shown) std::fputc('\n', stderr);
+        std::fprintf(stderr, "quorvel-import: %s: not enough memory for a %d x %d picture; nothing written\n",
+                     command.photo.c_str(), photo.width, photo.height);
+        return 1;
+    }
     if (interrupted()) return 1;
     show_step("writing");
     if (!write_import_folder(command.folder, result, &error)) {

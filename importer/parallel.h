@@ -10,9 +10,12 @@
 
 /* Runs work(0) .. work(chunks - 1), each exactly once, on up to `threads`
    threads (the calling thread included; 0 means one per core), fewer when
-   no more can be started, down to the calling thread alone.  Returns when
+   no more can be started or an address-space limit leaves no room for
+   their stacks, down to the calling thread alone.  (In glibc the threads
+   share one malloc arena from the first call on.)  Returns when
    all are done.  `work` must be safe to run concurrently for
-   different chunks. */
+   different chunks.  When a piece throws, no further pieces start and the
+   first exception is thrown from here once every thread has ended. */
 void run_chunks(int chunks, int threads, const std::function<void(int)>& work);
 
 /* The number of threads `threads` stands for: itself when positive, else

@@ -2,9 +2,11 @@
 
    Every decoder hands over the same thing: 8-bit sRGB red, green, blue per
    pixel, rows top to bottom with no padding, already turned upright (the
-   JPEG orientation tag applied) and with any transparency laid over black
-   in linear light.  The pixel bound is checked from the file's header,
-   before any pixel memory is allocated. */
+   orientation the file records, by photo_orientation in orientation.h)
+   and with any transparency laid over black in linear light.  The pixel
+   bound is checked from the file's header, before any pixel memory is
+   allocated, and the pixels are then held once: decoded into their one
+   buffer and turned upright in it. */
 #pragma once
 
 #include <cstddef>
@@ -19,7 +21,22 @@ struct Photo {
 };
 
 /* The largest picture a decoder accepts: 50 megapixels (a 48-megapixel
-   phone photo fits), about 150 MB once decoded. */
+   phone photo fits), 150 MB once decoded.
+
+   Peak memory of a whole import at that size (10000 x 5000, measured with
+   /usr/bin/time -v, maximum resident size): 170 MB for a PNG or a
+   baseline JPEG (the pixels, the file read whole, 13 to 16 MB, and the
+   program), turned by an orientation tag or not; 216 MB for a PNG with
+   transparency, decoded at 4 bytes a pixel.  A progressive JPEG also has
+   libjpeg hold its DCT coefficients until the last scan, 2 bytes each:
+   307 MB at the usual 4:2:0 sampling (3 bytes a pixel), 454 MB without
+   subsampling (6) and 556 MB, the most, for CMYK without subsampling
+   (8).  In address space (ulimit -v) the PNG and the baseline JPEG need
+   167 MiB, the progressive JPEGs 304, 448 and 548 MiB; helper threads
+   start only where their stacks fit beside that.
+   tests/e2e/import_memory.sh imports a PNG, a turned baseline JPEG and a
+   4:2:0 progressive JPEG under a limit a little above their figures, and
+   checks the "not enough memory" refusal far below them. */
 constexpr std::int64_t photo_max_pixels = 50'000'000;
 
 /* The largest file read at all, before decoding starts. */
@@ -29,13 +46,15 @@ constexpr std::int64_t photo_max_file_bytes = 512ll * 1024 * 1024;
    first bytes.  Reads `size` bytes of `data` only.  On success fills *photo
    (upright, RGB) and returns true; otherwise returns false with a short
    reason in *error ("truncated", "not a PNG, JPEG, GIF or WebP picture",
-   "12000 x 9000 pixels, more than the 50,000,000 accepted", ...), and
-   *photo is left empty.  Refuses pictures with more than `max_pixels`
+   "12000 x 9000 pixels, more than the 50,000,000 accepted", "not enough
+   memory for a 8000 x 6000 picture", ...), and *photo is left empty;
+   running out of memory is such a failure, never an exception.  Refuses pictures with more than `max_pixels`
    pixels before allocating them.  Thread-safe: no global state. */
 bool decode_photo(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
                   std::int64_t max_pixels = photo_max_pixels);
 
 /* Reads the whole of a regular file into *bytes (at most
    photo_max_file_bytes).  False with the reason in *error: the system's
-   text, "is a folder", "not a regular file", "empty", "too large". */
+   text, "is a folder", "not a regular file", "empty", "too large", "not
+   enough memory". */
 bool read_photo_file(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error);

@@ -4,6 +4,7 @@
 #include "importer/resize.h"
 
 #include <algorithm>
+#include <new>
 
 #include "importer/parallel.h"
 
@@ -28,9 +29,11 @@ void resize_srgb_linear(const std::uint8_t* in, int in_width, int in_height, int
     const float y_scale = static_cast<float>(out_height) / in_height;
     run_chunks(bands, threads, [&](int band) {
         int first = band * band_rows, rows = std::min(band_rows, out_height - first);
-        stbir_resize_subpixel(in, in_width, in_height, in_stride, out + std::size_t(first) * out_stride, out_width,
+        /* stb_image_resize fails here only for want of working memory. */
+        if (!stbir_resize_subpixel(in, in_width, in_height, in_stride, out + std::size_t(first) * out_stride, out_width,
                               rows, out_stride, STBIR_TYPE_UINT8, 3, STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP,
                               STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_SRGB,
-                              nullptr, x_scale, y_scale, 0.0f, static_cast<float>(first));
+                              nullptr, x_scale, y_scale, 0.0f, static_cast<float>(first)))
+            throw std::bad_alloc();
     });
 }

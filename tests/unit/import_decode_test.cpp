@@ -1,5 +1,9 @@
-/* The importer's decoders: each format's pixels, transparency, the EXIF
-   orientations, and a table of files that must be refused with a reason. */
+/* The importer's decoders: each format's pixels, transparency, 16-bit
+   PNG, the first frame of an animation, the orientation every format
+   records and the turn it gives, and a table of files that must be refused
+   with a reason.  Files the encoders cannot make (16-bit PNG, eXIf and
+   EXIF chunks, animations, other kinds of JPEG) are put together here
+   from their chunks and segments. */
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -268,3 +272,382 @@ TEST(ImportDecode, ReadingRefusesFoldersAndMissingFiles) {
 }
 
 }  // namespace
+
+/* ---- Files put together from their parts ---- */
+
+namespace {
+
+void append_be32(Bytes* out, std::uint32_t v) {
+    for (int n = 3; n >= 0; --n) out->push_back(static_cast<std::uint8_t>(v >> (8 * n)));
+}
+
+void append_le(Bytes* out, std::uint32_t v, int bytes) {
+    for (int n = 0; n < bytes; ++n) out->push_back(static_cast<std::uint8_t>(v >> (8 * n)));
+}
+
+Bytes png_chunk(const char* type, const Bytes& data) {
+    Bytes out;
+    append_be32(&out, static_cast<std::uint32_t>(data.size()));
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    append_be32(&out, png_crc(out.data() + 4, out.size() - 4));
+    return out;
+}
+
+/* zlib stream of stored (uncompressed) blocks. */
+Bytes zlib_stored(const Bytes& raw) {
+    Bytes out = {0x78, 0x01};
+    std::size_t at = 0;
+    do {
+        std::size_t n = std::min<std::size_t>(raw.size() - at, 65535);
+        out.push_back(at + n == raw.size() ? 1 : 0);
+        append_le(&out, static_cast<std::uint32_t>(n), 2);
+        append_le(&out, static_cast<std::uint32_t>(~n & 0xFFFF), 2);
+        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+    } while (at < raw.size());
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t v : raw) a = (a + v) % 65521, b = (b + a) % 65521;
+    append_be32(&out, b << 16 | a);
+    return out;
+}
+
+/* A PNG of `samples` (rows without filter bytes, `depth` bits a sample,
+   big-endian when 16) with no colour-space chunk; `before` goes between
+   IHDR and IDAT, `after` between IDAT and IEND. */
+Bytes png_file(std::uint32_t w, std::uint32_t h, int depth, int colour_type, const Bytes& samples,
+               const Bytes& before = {}, const Bytes& after = {}) {
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, ihdr;
+    append_be32(&ihdr, w);
+    append_be32(&ihdr, h);
+    for (int b : {depth, colour_type, 0, 0, 0}) ihdr.push_back(static_cast<std::uint8_t>(b));
+    Bytes chunk = png_chunk("IHDR", ihdr);
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    out.insert(out.end(), before.begin(), before.end());
+    const std::size_t row = samples.size() / (h ? h : 1);
+    Bytes raw;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), samples.begin() + static_cast<std::ptrdiff_t>(y * row),
+                   samples.begin() + static_cast<std::ptrdiff_t>((y + 1) * row));
+    }
+    chunk = png_chunk("IDAT", zlib_stored(raw));
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    out.insert(out.end(), after.begin(), after.end());
+    chunk = png_chunk("IEND", {});
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    return out;
+}
+
+/* A JPEG segment: marker, length, contents. */
+Bytes jpeg_segment(std::uint8_t marker, const Bytes& contents) {
+    Bytes out = {0xFF, marker};
+    std::size_t n = contents.size() + 2;
+    out.push_back(static_cast<std::uint8_t>(n >> 8));
+    out.push_back(static_cast<std::uint8_t>(n & 0xFF));
+    out.insert(out.end(), contents.begin(), contents.end());
+    return out;
+}
+
+/* `jpeg` with `segments` put in after its JFIF segment. */
+Bytes jpeg_with(const Bytes& jpeg, const std::vector<Bytes>& segments) {
+    std::size_t at = jpeg[3] == 0xE0 ? 4 + (std::size_t{jpeg[4]} << 8 | jpeg[5]) : 2;
+    Bytes out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(at));
+    for (const Bytes& s : segments) out.insert(out.end(), s.begin(), s.end());
+    out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
+    return out;
+}
+
+Bytes riff_chunk(const char* fourcc, const Bytes& data) {
+    Bytes out(fourcc, fourcc + 4);
+    append_le(&out, static_cast<std::uint32_t>(data.size()), 4);
+    out.insert(out.end(), data.begin(), data.end());
+    if (data.size() & 1) out.push_back(0);
+    return out;
+}
+
+/* The image chunks of a simple WebP file (all after "RIFF" size "WEBP"). */
+Bytes webp_image_chunks(const Bytes& simple) { return Bytes(simple.begin() + 12, simple.end()); }
+
+/* An extended WebP: VP8X with `flags`, then `chunks` in order. */
+Bytes webp_extended(std::uint8_t flags, int w, int h, const std::vector<Bytes>& chunks) {
+    Bytes vp8x = {flags, 0, 0, 0};
+    append_le(&vp8x, static_cast<std::uint32_t>(w - 1), 3);
+    append_le(&vp8x, static_cast<std::uint32_t>(h - 1), 3);
+    Bytes body = {'W', 'E', 'B', 'P'};
+    Bytes first = riff_chunk("VP8X", vp8x);
+    body.insert(body.end(), first.begin(), first.end());
+    for (const Bytes& c : chunks) body.insert(body.end(), c.begin(), c.end());
+    return riff_chunk("RIFF", body);
+}
+
+/* One ANMF chunk: the frame `simple` (a lossless WebP file) at (x, y). */
+Bytes webp_frame(const Bytes& simple, int x, int y, int w, int h) {
+    Bytes data;
+    append_le(&data, static_cast<std::uint32_t>(x / 2), 3);
+    append_le(&data, static_cast<std::uint32_t>(y / 2), 3);
+    append_le(&data, static_cast<std::uint32_t>(w - 1), 3);
+    append_le(&data, static_cast<std::uint32_t>(h - 1), 3);
+    append_le(&data, 100, 3);   /* duration, ms */
+    data.push_back(0);          /* blend, keep */
+    Bytes image = webp_image_chunks(simple);
+    data.insert(data.end(), image.begin(), image.end());
+    return riff_chunk("ANMF", data);
+}
+
+/* The TIFF block alone, as a PNG eXIf or WebP EXIF chunk holds it. */
+Bytes tiff_orientation_block(int orientation, bool big_endian = false) {
+    Bytes exif = photo_encoders::exif_orientation_block(orientation, big_endian);
+    return Bytes(exif.begin() + 6, exif.end());
+}
+
+/* The photo as it is meant to be seen, by the table of the EXIF standard:
+   for each shown pixel, the stored one. */
+Bytes turned_reference(const Bytes& rgb, int w, int h, int orientation) {
+    const bool swap = orientation >= 5;
+    const int ow = swap ? h : w, oh = swap ? w : h;
+    Bytes out(rgb.size());
+    for (int y = 0; y < oh; ++y)
+        for (int x = 0; x < ow; ++x) {
+            int sx = x, sy = y;
+            switch (orientation) {
+            case 2: sx = w - 1 - x, sy = y; break;
+            case 3: sx = w - 1 - x, sy = h - 1 - y; break;
+            case 4: sx = x, sy = h - 1 - y; break;
+            case 5: sx = y, sy = x; break;
+            case 6: sx = y, sy = h - 1 - x; break;
+            case 7: sx = w - 1 - y, sy = h - 1 - x; break;
+            case 8: sx = w - 1 - y, sy = x; break;
+            }
+            std::memcpy(&out[(std::size_t(y) * ow + x) * 3], &rgb[(std::size_t(sy) * w + sx) * 3], 3);
+        }
+    return out;
+}
+
+}  // namespace
+
+/* Without gAMA or sRGB a 16-bit PNG is sRGB like an 8-bit one (as the
+   browser shows it): grey 0x8080 is 128, not the 186 of linear light. */
+TEST(ImportDecode, SixteenBitPngIsTheEightBitPicture) {
+    const Bytes levels = {0x00, 0x10, 0x80, 0xC0, 0xFF, 0x37};
+    struct Case {
+        const char* name;
+        int colour_type, channels;
+    } cases[] = {{"grey", 0, 1}, {"RGB", 2, 3}, {"grey and alpha", 4, 2}, {"RGBA", 6, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int w = 3, h = 2;
+        Bytes eight, sixteen;
+        for (int i = 0; i < w * h * c.channels; ++i) {
+            const bool alpha_sample = (c.channels == 2 || c.channels == 4) && i % c.channels == c.channels - 1;
+            const std::uint8_t v = alpha_sample ? 0xFF : levels[static_cast<std::size_t>(i) % levels.size()];
+            eight.push_back(v);
+            sixteen.push_back(v), sixteen.push_back(v);   /* v * 257 */
+        }
+        std::string error;
+        Photo p8 = decode(png_file(w, h, 8, c.colour_type, eight), &error);
+        ASSERT_EQ(p8.width, w) << error;
+        Photo p16 = decode(png_file(w, h, 16, c.colour_type, sixteen), &error);
+        ASSERT_EQ(p16.width, w) << error;
+        EXPECT_TRUE(p16.rgb == p8.rgb);
+        if (c.channels == 1) {
+            EXPECT_EQ(p16.rgb[3 * 2], 0x80) << "grey 0x8080";
+        }
+    }
+}
+
+/* Which record decides, format by format, and that the decoders obey it:
+   the picture is 32 x 16, so a turn by 5..8 shows it 16 x 32. */
+TEST(ImportDecode, OneOrientationRuleForEveryFormat) {
+    const int w = 32, h = 16;
+    Bytes rgb = pattern(w, h);
+    const Bytes jpeg = photo_encoders::jpeg(rgb.data(), w, h, 90), png = photo_encoders::png(rgb.data(), w, h, 3),
+                webp = photo_encoders::webp(rgb.data(), w, h, 3), gif = photo_encoders::gif(pattern(8, 8).data(), 8, 8);
+    auto app1 = [](int orientation, bool big_endian = false) {
+        return jpeg_segment(0xE1, photo_encoders::exif_orientation_block(orientation, big_endian));
+    };
+    auto app1_edited = [](int orientation, std::size_t at, std::uint8_t value) {
+        Bytes block = photo_encoders::exif_orientation_block(orientation, false);
+        block.at(at) = value;
+        return jpeg_segment(0xE1, block);
+    };
+    const Bytes xmp_text = {'h', 't', 't', 'p', ':', '/', '/', 'n', 's', '.', 'a', 'd', 'o', 'b', 'e', '.', 'c',
+                            'o', 'm', '/', 'x', 'a', 'p', '/', '1', '.', '0', '/', 0, '<', 'x', '/', '>'};
+    const Bytes exif_without_pad = [] {
+        Bytes b = {'E', 'x', 'i', 'f', 0};
+        Bytes tiff = tiff_orientation_block(6);
+        b.insert(b.end(), tiff.begin(), tiff.end());
+        return b;
+    }();
+    const Bytes exif_chunk = png_chunk("eXIf", tiff_orientation_block(6));
+    const Bytes exif_chunk_bad_crc = [&] { Bytes b = exif_chunk; b.back() ^= 1; return b; }();
+    const Bytes exif_chunk_with_header = png_chunk("eXIf", photo_encoders::exif_orientation_block(6, false));
+    auto png_exif = [&](const Bytes& chunk, bool after_idat) {
+        /* Signature and IHDR are 33 bytes; IEND the last 12. */
+        std::size_t at = after_idat ? png.size() - 12 : 33;
+        Bytes out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(at));
+        out.insert(out.end(), chunk.begin(), chunk.end());
+        out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(at), png.end());
+        return out;
+    };
+    const Bytes webp_image = webp_image_chunks(webp);
+    struct Case {
+        const char* name;
+        Bytes file;
+        int orientation;
+    } cases[] = {
+        {"JPEG without EXIF", jpeg, 1},
+        {"JPEG, EXIF 6", jpeg_with(jpeg, {app1(6)}), 6},
+        {"JPEG, EXIF 8 big-endian", jpeg_with(jpeg, {app1(8, true)}), 8},
+        /* The first EXIF segment decides, as Chromium takes it. */
+        {"JPEG, two EXIF segments, 1 then 6", jpeg_with(jpeg, {app1(1), app1(6)}), 1},
+        {"JPEG, two EXIF segments, 6 then 8", jpeg_with(jpeg, {app1(6), app1(8)}), 6},
+        {"JPEG, first EXIF without the tag", jpeg_with(jpeg, {app1_edited(6, 6 + 8 + 2 + 12 + 1, 0x02), app1(6)}), 1},
+        {"JPEG, first EXIF value 9", jpeg_with(jpeg, {app1_edited(6, 6 + 8 + 2 + 12 + 8, 9), app1(6)}), 1},
+        {"JPEG, XMP before EXIF 6", jpeg_with(jpeg, {jpeg_segment(0xE1, xmp_text), app1(6)}), 6},
+        {"JPEG, Exif\\0\\xff header", jpeg_with(jpeg, {app1_edited(6, 5, 0xFF)}), 6},
+        {"JPEG, Exif\\0 without its pad byte", jpeg_with(jpeg, {jpeg_segment(0xE1, exif_without_pad)}), 1},
+        {"JPEG, EXIF segment cut by the file's end", [&] { Bytes b = jpeg_with(jpeg, {app1(6)}); b.resize(40); return b; }(), 1},
+        {"PNG without eXIf", png, 1},
+        {"PNG, eXIf 6 before IDAT", png_exif(exif_chunk, false), 6},
+        {"PNG, eXIf 6 after IDAT", png_exif(exif_chunk, true), 1},
+        {"PNG, eXIf with a bad CRC", png_exif(exif_chunk_bad_crc, false), 1},
+        {"PNG, eXIf holding an APP1's Exif header", png_exif(exif_chunk_with_header, false), 1},
+        {"WebP without EXIF", webp, 1},
+        {"WebP, EXIF 6", webp_extended(0x08, w, h, {webp_image, riff_chunk("EXIF", tiff_orientation_block(6))}), 6},
+        {"WebP, EXIF 3 big-endian", webp_extended(0x08, w, h, {webp_image, riff_chunk("EXIF", tiff_orientation_block(3, true))}), 3},
+        {"GIF", gif, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(photo_orientation(c.file.data(), c.file.size()), c.orientation);
+        if (c.file.size() < 100) continue;   /* a cut file is not a picture */
+        std::string error;
+        Photo p = decode(c.file, &error);
+        const bool swap = c.orientation >= 5;
+        const int expected_w = c.name[0] == 'G' ? 8 : swap ? h : w;
+        EXPECT_EQ(p.width, expected_w) << error;
+    }
+}
+
+/* The turn in place (PNG, WebP, GIF and the page) and the turn row by row
+   (JPEG) give the standard's picture exactly, for odd sizes and lines. */
+TEST(ImportDecode, TurningInPlaceAndRowByRowMatchTheStandard) {
+    for (auto [w, h] : {std::pair{7, 5}, std::pair{5, 7}, std::pair{1, 6}, std::pair{6, 1}, std::pair{1, 1}}) {
+        Bytes rgb = pattern(w, h);
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            SCOPED_TRACE(::testing::Message() << w << " x " << h << ", orientation " << orientation);
+            const Bytes expected = turned_reference(rgb, w, h, orientation);
+            const int ow = orientation >= 5 ? h : w, oh = orientation >= 5 ? w : h;
+            Photo photo;
+            photo.width = w, photo.height = h, photo.rgb = rgb;
+            turn_upright(&photo, orientation);
+            EXPECT_EQ(photo.width, ow);
+            EXPECT_EQ(photo.height, oh);
+            EXPECT_TRUE(photo.rgb == expected) << "in place";
+            Bytes rows(rgb.size(), 0);
+            for (int y = 0; y < h; ++y) place_row_upright(&rgb[std::size_t(y) * w * 3], y, w, h, orientation, rows.data());
+            EXPECT_TRUE(rows == expected) << "row by row";
+            /* And through a decoder that turns in place. */
+            Bytes file = png_file(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), 8, 2, rgb,
+                                  png_chunk("eXIf", tiff_orientation_block(orientation)));
+            Photo decoded = decode(file);
+            EXPECT_EQ(decoded.width, ow);
+            EXPECT_TRUE(decoded.rgb == expected) << "decoded PNG";
+        }
+    }
+}
+
+/* An animation gives its first frame, as the page shows it: a frame
+   filling the canvas exactly, and a smaller one black around. */
+TEST(ImportDecode, AnimatedWebpGivesItsFirstFrame) {
+    const int w = 12, h = 10;
+    Bytes first = pattern(w, h), second(first.size(), 77);
+    const Bytes first_file = photo_encoders::webp(first.data(), w, h, 3),
+                second_file = photo_encoders::webp(second.data(), w, h, 3);
+    Bytes anim = {0, 0, 0, 0};   /* background colour */
+    append_le(&anim, 0, 2);      /* loop forever */
+    const Bytes whole = webp_extended(0x02, w, h, {riff_chunk("ANIM", anim), webp_frame(first_file, 0, 0, w, h),
+                                                   webp_frame(second_file, 0, 0, w, h)});
+    std::string error;
+    Photo p = decode(whole, &error);
+    ASSERT_EQ(p.width, w) << error;
+    ASSERT_EQ(p.height, h);
+    EXPECT_TRUE(p.rgb == first);
+
+    const int fw = 6, fh = 4, fx = 4, fy = 2;
+    Bytes small = pattern(fw, fh);
+    const Bytes small_file = photo_encoders::webp(small.data(), fw, fh, 3);
+    const Bytes offset = webp_extended(0x02, w, h, {riff_chunk("ANIM", anim), webp_frame(small_file, fx, fy, fw, fh),
+                                                    webp_frame(second_file, 0, 0, w, h)});
+    p = decode(offset, &error);
+    ASSERT_EQ(p.width, w) << error;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool inside = x >= fx && x < fx + fw && y >= fy && y < fy + fh;
+            for (int c = 0; c < 3; ++c) {
+                const std::uint8_t want = inside ? small[(std::size_t(y - fy) * fw + (x - fx)) * 3 + c] : 0;
+                ASSERT_EQ(p.rgb[(std::size_t(y) * w + x) * 3 + c], want) << x << ", " << y;
+            }
+        }
+}
+
+/* Kinds of file the libraries cannot read, named for what they are. */
+TEST(ImportDecode, UnsupportedKindsAreNamed) {
+    Bytes rgb = pattern(16, 16);
+    const Bytes jpeg = photo_encoders::jpeg(rgb.data(), 16, 16, 90);
+    auto sof_as = [&](std::uint8_t marker, std::uint8_t precision) {
+        Bytes b = jpeg;
+        std::size_t sof = find_marker(b, 0xC0);
+        b.at(sof + 1) = marker;
+        b.at(sof + 4) = precision;
+        return b;
+    };
+    const Bytes one_row(1000001, 0);   /* grey samples of either line */
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* reason;
+    } cases[] = {
+        {"12-bit JPEG", sof_as(0xC1, 12), "a 12-bit JPEG, which is not supported: save it as an 8-bit JPEG or PNG"},
+        {"lossless JPEG", sof_as(0xC3, 8), "a lossless JPEG, which is not supported"},
+        {"lossless hierarchical JPEG", sof_as(0xC7, 8), "a lossless JPEG, which is not supported"},
+        {"hierarchical JPEG", sof_as(0xC5, 8), "a hierarchical JPEG, which is not supported"},
+        {"PNG 1000001 x 1", png_file(1000001, 1, 8, 0, one_row), "1000001 x 1 pixels, more than the 1,000,000 a side accepted"},
+        {"PNG 1 x 1000001", png_file(1, 1000001, 8, 0, one_row), "1 x 1000001 pixels, more than the 1,000,000 a side accepted"},
+        {"PNG 0 x 5", png_file(0, 5, 8, 0, {}), "the PNG picture is empty (0 x 5 pixels)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        Photo p = decode(c.file, &error);
+        EXPECT_EQ(p.width, 0);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << "message: " << error;
+        EXPECT_EQ(error.find("damaged"), std::string::npos) << "message: " << error;
+        EXPECT_EQ(error.find("Invalid IHDR"), std::string::npos) << "message: " << error;
+    }
+}
+
+/* A progressive JPEG of many empty scans is refused at its first damaged
+   scan: the reason is that scan's, not the bound on the number of scans
+   that working through all of them would reach. */
+TEST(ImportDecode, JpegIsRefusedAtItsFirstCorruptScan) {
+    const int w = 512, h = 512;
+    Bytes rgb = pattern(w, h);
+    const Bytes progressive = photo_encoders::jpeg(rgb.data(), w, h, 90, {}, false, true);
+    const std::size_t first_scan = find_marker(progressive, 0xDA);
+    ASSERT_GT(first_scan, 0u);
+    /* The DC scan of all three components, with no data after it. */
+    const Bytes empty_scan = jpeg_segment(0xDA, {3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 0, 0x00});
+    for (int scans : {2, 499, 600}) {
+        SCOPED_TRACE(::testing::Message() << scans << " empty scans");
+        Bytes file(progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(first_scan));
+        for (int n = 0; n < scans; ++n) file.insert(file.end(), empty_scan.begin(), empty_scan.end());
+        file.push_back(0xFF), file.push_back(0xD9);
+        std::string error;
+        Photo p = decode(file, &error);
+        EXPECT_EQ(p.width, 0);
+        EXPECT_NE(error.find("Corrupt JPEG data"), std::string::npos) << "message: " << error;
+        EXPECT_EQ(error.find("scans"), std::string::npos) << "message: " << error;
+    }
+}

@@ -2,10 +2,13 @@
    height picture. */
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <new>
 
 #include "importer/fit.h"
 #include "importer/height_picture.h"
+#include "importer/parallel.h"
 #include "importer/resize.h"
 
 namespace {
@@ -114,6 +117,38 @@ TEST(ImportFit, TheBytesDoNotDependOnThreads) {
         fit_photo(photo, mode, one.data(), 1);
         fit_photo(photo, mode, many.data(), 7);
         EXPECT_TRUE(one == many) << static_cast<int>(mode);
+    }
+}
+
+/* A piece that runs out of memory on any thread ends the whole run with
+   that exception on the calling thread, once every thread has ended:
+   what lets the importer report it.  Every piece handed out before it has
+   run; on one thread none after it starts. */
+TEST(ImportFit, APieceOutOfMemoryReachesTheCaller) {
+    for (int threads : {1, 4}) {
+        for (int failing : {0, 5, 63}) {
+            SCOPED_TRACE(::testing::Message() << threads << " threads, piece " << failing << " fails");
+            std::vector<std::atomic<int>> runs(64);
+            bool caught = false;
+            try {
+                run_chunks(64, threads, [&](int piece) {
+                    runs[static_cast<std::size_t>(piece)].fetch_add(1);
+                    if (piece == failing) throw std::bad_alloc();
+                });
+            } catch (const std::bad_alloc&) {
+                caught = true;
+            }
+            EXPECT_TRUE(caught);
+            for (int piece = 0; piece < 64; ++piece) {
+                const int count = runs[static_cast<std::size_t>(piece)].load();
+                EXPECT_LE(count, 1) << "piece " << piece;
+                if (piece <= failing) {
+                    EXPECT_EQ(count, 1) << "piece " << piece;
+                } else if (threads == 1) {
+                    EXPECT_EQ(count, 0) << "piece " << piece;
+                }
+            }
+        }
     }
 }
 

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# quorvel-import under an address-space limit (ulimit -v) with the largest
+# photos it accepts, 10000 x 5000 (50,000,000 pixels): a PNG, a baseline
+# JPEG turned by its orientation tag and a progressive JPEG.  Just above the
+# peak importer/photo.h states, each is imported, and byte for byte as
+# without a limit (fewer helper threads start; the files are the same).
+# Far below it, the import ends with "not enough memory for a 10000 x 5000
+# picture", status 1, no abort, and the folder as it was.
+source "$(dirname "$0")/common.bash"
+case "${QUORVEL_SANITIZE:-}" in
+  [Oo][Nn]|1|[Tt][Rr][Uu][Ee]|[Yy][Ee][Ss])
+    # The sanitizers reserve terabytes of address space for their shadow.
+    echo "import memory: not run under the sanitizers"
+    exit 0 ;;
+esac
+cd "$WORK"
+"$BIN/make_test_photo" png big.png 10000 5000
+"$BIN/make_test_photo" jpeg turned.jpeg 10000 5000 6
+"$BIN/make_test_photo" jpeg-progressive progressive.jpeg 10000 5000
+
+# Runs quorvel-import PHOTO FOLDER in $WORK under a limit of MIB mebibytes,
+# without core dumps.
+import_limited() {   # MIB PHOTO FOLDER
+  local kib=$(($1 * 1024))
+  shift
+  run_in . bash -c 'ulimit -c 0 && ulimit -v "$0" && exec "$@"' "$kib" "$BIN/quorvel-import" "$@"
+}
+
+# PHOTO:MIB, MIB being photo.h's address-space figure for that kind of
+# photo with a margin for the program's own mappings and a thread or two.
+for case in big.png:224 turned.jpeg:224 progressive.jpeg:368; do
+  photo=${case%%:*} limit=${case##*:}
+  "$BIN/quorvel-import" "$photo" "free-$photo" >/dev/null 2>&1 || fail "$photo: the import fails without a limit"
+  import_limited "$limit" "$photo" "limited-$photo"
+  [ "$status" -eq 0 ] || fail "$photo under ulimit -v of $limit MiB: status $status: $(cat "$WORK/err.txt")"
+  for f in vf2.pcx vf2bw.pcx FOG.TBL; do
+    cmp -s "free-$photo/$f" "limited-$photo/$f" || fail "$photo: $f made under the limit differs"
+  done
+done
+
+# Far below: not even the pixels fit.  The folder keeps its old files.
+for photo in big.png turned.jpeg progressive.jpeg; do
+  mkdir "short-$photo"
+  for f in vf2.pcx vf2bw.pcx FOG.TBL; do echo "old $f" >"short-$photo/$f"; done
+  import_limited 112 "$photo" "short-$photo"
+  [ "$status" -eq 1 ] || fail "$photo far below the peak: status $status, not 1: $(cat "$WORK/err.txt")"
+  grep -qF "quorvel-import: $photo: not enough memory for a 10000 x 5000 picture; nothing written" "$WORK/err.txt" ||
+    fail "$photo far below the peak: message: $(cat "$WORK/err.txt")"
+  for f in vf2.pcx vf2bw.pcx FOG.TBL; do
+    [ "$(cat "short-$photo/$f")" = "old $f" ] || fail "$photo far below the peak: $f was replaced"
+  done
+  [ "$(ls -A "short-$photo" | wc -l)" -eq 3 ] || fail "$photo far below the peak: left $(ls -A "short-$photo")"
+  [ ! -e core ] || fail "$photo far below the peak: a core file"
+done
+echo "import memory: ok"
