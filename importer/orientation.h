@@ -16,6 +16,10 @@
    malformed or holds no valid orientation.  Reads nothing outside. */
 int exif_orientation(const std::uint8_t* app1, std::size_t size);
 
+/* The orientation (1..8) the photo file of `size` bytes at `file` records;
+   1 when it records none or is no photo.  Reads nothing outside. */
+int photo_orientation(const std::uint8_t* file, std::size_t size);
+
 /* The photo as it is meant to be seen: orientation 1 returns it as it is,
    2..8 mirror and/or turn it (5..8 swap width and height).  Any other
    value counts as 1. */
