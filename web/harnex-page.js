@@ -177,7 +177,13 @@
     if (!file) return;
     const job = Programs.begin();
     note('');
-    const chosen = await readFile(file);
+    let chosen;
+    try {
+      chosen = await readFile(file);
+    } catch (error) {
+      await refuse(`${plainName(file.name)}: the file cannot be read: ${error.message}`, job);
+      return;
+    }
     if (!Programs.isLatest(job)) return;
     const kind = kindOf(chosen.bytes);
     if (kind === 'photo') {

@@ -83,3 +83,15 @@ export function pngWithOrientation(png, orientation) {
   const afterHeader = 8 + 12 + png.readUInt32BE(8);
   return Buffer.concat([png.subarray(0, afterHeader), length, type, data, crc, png.subarray(afterHeader)]);
 }
+
+/* A simple (VP8L) WebP remade as an extended one whose EXIF chunk records
+   `orientation`: the VP8X header with its EXIF flag, the picture, then
+   the EXIF chunk. */
+export function webpWithOrientation(webp, orientation) {
+  if (webp.toString('latin1', 12, 16) !== 'VP8L') throw new Error('webpWithOrientation: not a simple lossless WebP');
+  const picture = webp.subarray(20, 20 + webp.readUInt32LE(16));
+  const bits = picture.readUInt32LE(1);
+  const width = (bits & 0x3fff) + 1, height = ((bits >>> 14) & 0x3fff) + 1;
+  return riff([riffChunk('VP8X', bytes(0x08, 0, 0, 0, le24(width - 1), le24(height - 1))), riffChunk('VP8L', picture),
+    riffChunk('EXIF', tiffWithOrientation(orientation))]);
+}

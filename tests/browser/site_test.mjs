@@ -10,7 +10,9 @@
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { exifSegment, headerOnly, jpegWithExifTail, jpegWithSegments, pngWithOrientation } from './crafted_photos.mjs';
+import {
+  exifSegment, headerOnly, jpegWithExifTail, jpegWithSegments, pngWithOrientation, webpWithOrientation,
+} from './crafted_photos.mjs';
 import { readPcxAsRgba } from './pcx.mjs';
 
 const options = parseArguments(process.argv.slice(2));
@@ -439,6 +441,7 @@ async function photoPage(browser, url) {
   const photoFolder = folderWith({});
   const photo = makeTestPhoto(photoFolder, 'photo.png', 'png');
   const turned = makeTestPhoto(photoFolder, 'turned.jpg', 'jpeg', '480', '300', '6');
+  const lossless = makeTestPhoto(photoFolder, 'lossless.webp', 'webp');
   const native = nativeImport(photo);
 
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 1000 } });
@@ -487,12 +490,14 @@ async function photoPage(browser, url) {
     `turned JPEG: height pictures differ from native by ${near.toFixed(2)} a byte (unturned: ${far.toFixed(2)})`);
 
   /* Orientation records only some readers take: the native importer's
-     reading decides for the page too.  A PNG's files agree to the byte. */
+     reading decides for the page too.  Lossless pictures' files agree to
+     the byte. */
   const jpeg = fs.readFileSync(turned), png = fs.readFileSync(photo);
   const recorded = [
     ['two-exif.jpg', 'two EXIF blocks, 1 then 6', jpegWithSegments(jpeg, exifSegment(1))],
     ['exif-ff.jpg', 'an EXIF block starting "Exif\\0\\xff"', jpegWithExifTail(jpeg, 0xff)],
     ['exif.png', "a PNG's eXIf chunk saying 6", pngWithOrientation(png, 6)],
+    ['exif.webp', "a WebP's EXIF chunk saying 6", webpWithOrientation(fs.readFileSync(lossless), 6)],
   ];
   for (const [name, what, content] of recorded) {
     const file = path.join(photoFolder, name);
@@ -500,7 +505,7 @@ async function photoPage(browser, url) {
     const expected = nativeImport(file);
     await importOnPage(page, file, what);
     const made = await importDownloads(page);
-    if (name.endsWith('.png')) {
+    if (!name.endsWith('.jpg')) {
       for (const picture of ['vf2.pcx', 'vf2bw.pcx', 'FOG.TBL'])
         check(made[picture].equals(fs.readFileSync(expected[picture])), `${what}: ${picture} differs from native quorvel-import's`);
     } else {
