@@ -101,6 +101,9 @@
   async function decodePhoto(photo, job) {
     let bitmap;
     try {
+      /* With the file's orientation records hidden the browser has nothing
+         to turn it by (Chromium 156 takes imageOrientation 'none' for
+         'from-image', so the option alone would not do). */
       bitmap = await createImageBitmap(new Blob([PhotoFile.withoutOrientation(photo.bytes)]),
         { imageOrientation: 'from-image', premultiplyAlpha: 'none' });
     } catch (error) {
