@@ -1,16 +1,23 @@
-/* import_pixels_main.cpp - quorvel-import PIXELS WIDTH HEIGHT, as the page
-   runs it: a photo the browser has already decoded, made ready for the demo.
+/* import_pixels_main.cpp - quorvel-import PHOTO WIDTH HEIGHT [PIXELS], as
+   the page runs it: a photo the browser has decoded, made ready for the
+   demo.
 
-   PIXELS is a file of exactly WIDTH * HEIGHT * 4 bytes, 8-bit sRGB red,
-   green, blue and straight alpha per pixel, rows top to bottom, already
-   upright; it is named after the person's photo so messages name it.  From
-   there on it is the native import with its default settings: the same
-   bound on the picture's size, transparency over black in linear light, the
+   PHOTO is the person's file as chosen; messages name it, and its bytes
+   say how the picture is meant to be held (photo_orientation).  WIDTH and
+   HEIGHT are the picture's size as the file stores it.  Without PIXELS only
+   that size is checked, so the page can refuse a photo by its header
+   before the browser decodes it: status 0 and nothing said when it is
+   within the bound.  PIXELS is a file of exactly WIDTH * HEIGHT * 4 bytes,
+   8-bit sRGB red, green, blue and straight alpha per pixel, rows top to
+   bottom as stored (not yet turned upright); it is removed once read, as
+   the page's files live in memory.  From there on it is the native import
+   with its default settings: the same bound on the picture's size, the
+   picture turned upright, transparency over black in linear light, the
    fit, the palette, the pictures and the table, written into the current
    folder as vf2.pcx, vf2bw.pcx and FOG.TBL.  The page has no threads, so
    every step runs on the calling thread; the bytes are those of any number
-   of threads.  Status 0 when written, 1 for a picture refused, 2 for a
-   wrong command line. */
+   of threads.  Status 0 when written (or the size is fine), 1 for a
+   picture refused, 2 for a wrong command line. */
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +27,7 @@
 
 #include "importer/decoders.h"
 #include "importer/import.h"
+#include "importer/orientation.h"
 
 namespace {
 
@@ -31,22 +39,32 @@ bool parse_size(const char* text, long* value) {
     return errno == 0 && end != text && *end == '\0' && *value > 0;
 }
 
-/* The whole file, when it holds exactly `size` bytes. */
-bool read_pixels(const char* name, std::size_t size, std::vector<std::uint8_t>* bytes, std::string* error) {
+/* The whole file into *bytes; `expected` bytes exactly unless it is 0. */
+bool read_whole(const char* name, std::size_t expected, std::vector<std::uint8_t>* bytes, std::string* error) {
     std::FILE* f = std::fopen(name, "rb");
     if (!f) {
         *error = std::strerror(errno);
         return false;
     }
-    bytes->resize(size + 1);
-    std::size_t got = std::fread(bytes->data(), 1, size + 1, f);
+    bytes->clear();
+    std::uint8_t block[65536];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0) {
+        if (expected && bytes->size() + got > expected) break;
+        if (expected && bytes->capacity() < expected) bytes->reserve(expected);
+        bytes->insert(bytes->end(), block, block + got);
+    }
+    const bool failed = std::ferror(f) != 0;
     std::fclose(f);
-    if (got != size) {
-        *error = (got > size ? "more than " + std::to_string(size) : std::to_string(got)) + " bytes of pixels where " +
-                 std::to_string(size) + " were expected";
+    if (failed) {
+        *error = "cannot be read";
         return false;
     }
-    bytes->resize(size);
+    if (expected && bytes->size() != expected) {
+        *error = (got > 0 ? "more than " + std::to_string(expected) : std::to_string(bytes->size())) +
+                 " bytes of pixels where " + std::to_string(expected) + " were expected";
+        return false;
+    }
     return true;
 }
 
@@ -59,18 +77,25 @@ int refuse(const char* name, const std::string& reason) {
 
 int main(int argc, char** argv) {
     long width = 0, height = 0;
-    if (argc != 4 || !parse_size(argv[2], &width) || !parse_size(argv[3], &height)) {
-        std::fprintf(stderr, "usage: quorvel-import PIXELS WIDTH HEIGHT (RGBA, 4 bytes a pixel)\n");
+    if ((argc != 4 && argc != 5) || !parse_size(argv[2], &width) || !parse_size(argv[3], &height)) {
+        std::fprintf(stderr, "usage: quorvel-import PHOTO WIDTH HEIGHT [PIXELS] (RGBA, 4 bytes a pixel)\n");
         return 2;
     }
     const char* name = argv[1];
     std::string problem = picture_size_problem(width, height, photo_max_pixels);
     if (!problem.empty()) return refuse(name, problem);
+    if (argc == 4) return 0;
+
+    std::vector<std::uint8_t> file;
+    std::string error;
+    if (!read_whole(name, 0, &file, &error)) return refuse(name, error);
+    const int orientation = photo_orientation(file.data(), file.size());
+    std::vector<std::uint8_t>().swap(file);
 
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::vector<std::uint8_t> rgba;
-    std::string error;
-    if (!read_pixels(name, count * 4, &rgba, &error)) return refuse(name, error);
+    if (!read_whole(argv[4], count * 4, &rgba, &error)) return refuse(name, error);
+    std::remove(argv[4]);
 
     Photo photo;
     photo.width = static_cast<int>(width);
@@ -78,6 +103,7 @@ int main(int argc, char** argv) {
     flatten_alpha_over_black(rgba.data(), count);
     rgba.resize(count * 3);
     photo.rgb = std::move(rgba);
+    turn_upright(&photo, orientation);
 
     ImportSettings settings;
     settings.threads = 1;
@@ -87,6 +113,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvel-import: %s\n", error.c_str());
         return 1;
     }
-    std::printf("quorvel-import: %s (%ld x %ld) -> vf2.pcx, vf2bw.pcx, FOG.TBL\n", name, width, height);
+    std::printf("quorvel-import: %s (%d x %d) -> vf2.pcx, vf2bw.pcx, FOG.TBL\n", name, photo.width, photo.height);
     return 0;
 }

@@ -1,8 +1,10 @@
 /* harnex-page.js - harnex.html: the person's picture through Harnex, the
    table as a download, then Quorvel lit with that picture and table.  A
-   photo (PNG, JPEG, GIF, WebP) goes through the importer instead: the
-   browser decodes it, the importer makes the colour and height pictures
-   and the table from its pixels, and Quorvel lights it at once. */
+   photo (PNG, JPEG, GIF, WebP) goes through the importer instead: its size
+   is checked from its header, the browser decodes it as stored, the
+   importer turns it upright and makes the colour and height pictures and
+   the table from its pixels, and Quorvel lights it at once.  The last file
+   chosen wins. */
 'use strict';
 
 (() => {
@@ -17,10 +19,6 @@
   let table = null;
   let last = null;      /* the run "Run again" repeats */
 
-  /* The importer's bound; it refuses larger pictures itself, by their size,
-     so the page need not draw one to hand it over. */
-  const photoMaxPixels = 50000000;
-
   /* Only a plain file name reaches the program's folder. */
   function plainName(name) {
     const base = name.replace(/^.*[\\/]/, '').replace(/[^A-Za-z0-9._-]/g, '_');
@@ -34,12 +32,8 @@
   /* 'pcx', 'photo' or null, by the file's first bytes as the programs
      tell them apart; the name's ending says nothing. */
   function kindOf(bytes) {
-    const starts = (magic, at = 0) => magic.length + at <= bytes.length &&
-      [...magic].every((c, i) => bytes[at + i] === (typeof c === 'number' ? c : c.charCodeAt(0)));
     if (bytes.length > 0 && bytes[0] === 0x0a) return 'pcx';
-    if (starts([0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a]) || starts([0xff, 0xd8, 0xff]) ||
-        starts('GIF87a') || starts('GIF89a') || (starts('RIFF') && starts('WEBP', 8))) return 'photo';
-    return null;
+    return PhotoFile.isPhoto(bytes) ? 'photo' : null;
   }
 
   function link(anchor, bytes) {
@@ -59,14 +53,23 @@
     madeHeight = null;
   }
 
+  /* What the page is busy with, beside the text screen; empty when idle. */
+  function note(text) {
+    const element = document.getElementById('note');
+    element.textContent = text;
+    element.hidden = !text;
+  }
+
   /* A file neither program can take, said on the text screen; the page's
      state then reads "refused". */
-  async function refuse(message) {
+  async function refuse(message, job) {
     await Programs.stop();
+    if (!Programs.isLatest(job)) return;
     forgetResults();
     picture = null;
     last = null;
     againButton.disabled = true;
+    note('');
     document.getElementById('console').textContent = '';
     Programs.write(message);
     delete document.body.dataset.status;
@@ -80,34 +83,38 @@
     return module.FS.readFile(name);
   }
 
-  async function runGenerator() {
+  async function runGenerator(job) {
     last = runGenerator;
     againButton.disabled = false;
     forgetResults();
-    const { status, module } = await Programs.run('harnex', [picture.name], { [picture.name]: picture.bytes });
+    const { status, module } = await Programs.run('harnex', [picture.name], { [picture.name]: picture.bytes }, job);
     if (status !== 0) return;
     table = madeFile(module, 'FOG.TBL');
     link(download, table);
     demoButton.disabled = false;
   }
 
-  /* The photo's pixels as the browser shows it: turned upright by its
-     orientation tag, 8-bit RGBA rows; none for a picture above the
-     importer's bound, which it then refuses by its size.  Null (after
-     saying why) when the browser cannot decode it. */
-  async function decodePhoto(photo) {
+  /* The photo's pixels as the file stores them (not turned: the importer
+     turns them by the orientation the file records), 8-bit RGBA rows.
+     Null (after saying why) when the browser cannot decode it, or when the
+     job went stale meanwhile. */
+  async function decodePhoto(photo, job) {
     let bitmap;
     try {
-      bitmap = await createImageBitmap(new Blob([photo.bytes]), { imageOrientation: 'from-image', premultiplyAlpha: 'none' });
+      /* With the file's orientation records hidden the browser has nothing
+         to turn it by (Chromium 156 takes imageOrientation 'none' for
+         'from-image', so the option alone would not do). */
+      bitmap = await createImageBitmap(new Blob([PhotoFile.withoutOrientation(photo.bytes)]),
+        { imageOrientation: 'from-image', premultiplyAlpha: 'none' });
     } catch (error) {
-      await refuse(`${photo.name}: the picture could not be decoded (damaged or truncated?): ${error.message}`);
+      await refuse(`${photo.name}: the picture could not be decoded (damaged or truncated?): ${error.message}`, job);
+      return null;
+    }
+    if (!Programs.isLatest(job)) {
+      bitmap.close();
       return null;
     }
     const { width, height: rows } = bitmap;
-    if (width * rows > photoMaxPixels) {
-      bitmap.close();
-      return { width, height: rows, rgba: new Uint8Array(0) };
-    }
     const canvas = document.createElement('canvas');
     canvas.width = width;
     canvas.height = rows;
@@ -115,45 +122,80 @@
     context.drawImage(bitmap, 0, 0);
     bitmap.close();
     const rgba = new Uint8Array(context.getImageData(0, 0, width, rows).data.buffer);
+    canvas.width = canvas.height = 0;
     return { width, height: rows, rgba };
   }
 
-  async function runImport(photo) {
-    last = () => runImport(photo);
+  /* The importer on the photo: its size checked from the file's header
+     first (the importer's own bound and words, before the browser takes
+     memory to decode it), then decoded and imported, and lit. */
+  async function runImport(photo, job) {
+    last = (again) => runImport(photo, again);
     againButton.disabled = false;
     forgetResults();
-    const pixels = await decodePhoto(photo);
-    if (!pixels) return;
-    const { status, module } = await Programs.run('quorvel-import',
-      [photo.name, String(pixels.width), String(pixels.height)], { [photo.name]: pixels.rgba });
-    if (status !== 0) return;
-    picture = { name: 'vf2.pcx', bytes: madeFile(module, 'vf2.pcx') };
-    madeHeight = madeFile(module, 'vf2bw.pcx');
-    table = madeFile(module, 'FOG.TBL');
+    note(`Importing ${photo.name}…`);
+    try {
+      const size = PhotoFile.storedSize(photo.bytes);
+      if (size) {
+        const checked = await Programs.run('quorvel-import', [photo.name, String(size.width), String(size.height)],
+          { [photo.name]: photo.bytes }, job);
+        if (checked.status !== 0) return;
+        /* Not ended: the import goes on. */
+        document.body.dataset.state = 'loading';
+        delete document.body.dataset.status;
+      }
+      /* The note is on the screen before the heavy work starts. */
+      await Programs.painted();
+      if (!Programs.isLatest(job)) return;
+      const pixels = await decodePhoto(photo, job);
+      if (!pixels) return;
+      const pixelFile = `${photo.name}.rgba`;
+      const { status, module } = await Programs.run('quorvel-import',
+        [photo.name, String(pixels.width), String(pixels.height), pixelFile],
+        { [photo.name]: photo.bytes, [pixelFile]: pixels.rgba }, job);
+      if (status !== 0) return;
+      picture = { name: 'vf2.pcx', bytes: madeFile(module, 'vf2.pcx') };
+      madeHeight = madeFile(module, 'vf2bw.pcx');
+      table = madeFile(module, 'FOG.TBL');
+    } finally {
+      if (Programs.isLatest(job)) note('');
+    }
     link(download, table);
     link(importDownloads[0], picture.bytes);
     link(importDownloads[1], madeHeight);
     demoButton.disabled = false;
-    await runDemo();
+    await runDemo(job);
   }
 
-  async function runDemo() {
+  async function runDemo(job) {
     last = runDemo;
     const heightBytes = height ? height.bytes : madeHeight || await Programs.fetchBytes('data/vf2bw.pcx');
-    await Programs.run('quorvel', [], { 'vf2.pcx': picture.bytes, 'vf2bw.pcx': heightBytes, 'fog.tbl': table });
+    if (!Programs.isLatest(job)) return;
+    await Programs.run('quorvel', [], { 'vf2.pcx': picture.bytes, 'vf2bw.pcx': heightBytes, 'fog.tbl': table }, job);
   }
 
+  /* The last file chosen wins: each choice is a job of its own, and an
+     earlier one still reading, decoding or importing is dropped. */
   async function choose(file) {
     if (!file) return;
-    const chosen = await readFile(file);
+    const job = Programs.begin();
+    note('');
+    let chosen;
+    try {
+      chosen = await readFile(file);
+    } catch (error) {
+      await refuse(`${plainName(file.name)}: the file cannot be read: ${error.message}`, job);
+      return;
+    }
+    if (!Programs.isLatest(job)) return;
     const kind = kindOf(chosen.bytes);
     if (kind === 'photo') {
-      await runImport(chosen);
+      await runImport(chosen, job);
     } else if (kind === 'pcx') {
       picture = chosen;
-      await runGenerator();
+      await runGenerator(job);
     } else {
-      await refuse(`${chosen.name}: not a picture this page takes (a 256-colour PCX, or a PNG, JPEG, GIF or WebP photo)`);
+      await refuse(`${chosen.name}: not a picture this page takes (a 256-colour PCX, or a PNG, JPEG, GIF or WebP photo)`, job);
     }
   }
 
@@ -171,6 +213,6 @@
   });
   document.getElementById('key').addEventListener('click', () => Programs.pressKey(13));
   document.getElementById('end').addEventListener('click', Programs.pressRightButton);
-  demoButton.addEventListener('click', runDemo);
-  againButton.addEventListener('click', () => last && last());
+  demoButton.addEventListener('click', () => runDemo(Programs.begin()));
+  againButton.addEventListener('click', () => last && last(Programs.begin()));
 })();

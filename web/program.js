@@ -3,10 +3,18 @@
    Each run is a fresh instance of the program's module, so it starts with
    zeroed globals like a program loaded by DOS.  The run's files are written
    into the module's file system (its current folder) before main; what the
-   program prints goes to the page's text screen, <pre id="console">.  A
-   new run first stops the one before it.  document.body.dataset.state
-   tells where the page is: loading, running, ended (with data-status) or
-   failed. */
+   program prints goes to the page's text screen, <pre id="console">.
+
+   Everything the page does for the person (a run, a file chosen and
+   imported, a refusal) is one job, numbered by begin(); a newer job makes
+   every older one stale, and an older one that finishes late must do
+   nothing more (isLatest after every await).  A run never overlaps
+   another: it asks the program on the screen to quit (the host layer's
+   quit request, taken at the program's next service point) and waits for
+   its end before its own instance starts, so a burst of requests ends with
+   the last one running alone.  document.body.dataset.state tells where
+   the latest job is: loading, running, ended (with data-status) or
+   failed; data-programs counts the instances started and not yet ended. */
 'use strict';
 
 const Programs = (() => {
@@ -14,10 +22,17 @@ const Programs = (() => {
     quorvel: () => createQuorvel, harnex: () => createHarnex, 'quorvel-import': () => createQuorvelImport,
   };
   const wasm = {};
-  let current = null;   /* { module, finished } */
+  let latest = 0;       /* the newest job's number */
+  let current = null;   /* the run on the screen: { finished, display, quitAsked, endAsked } */
+  let live = 0;         /* instances started and not yet ended */
 
   function screen() { return document.getElementById('console'); }
   function write(text) { screen().textContent += text + '\n'; }
+
+  function countLive(change) {
+    live += change;
+    document.body.dataset.programs = String(live);
+  }
 
   async function fetchBytes(url) {
     const response = await fetch(url);
@@ -25,31 +40,74 @@ const Programs = (() => {
     return new Uint8Array(await response.arrayBuffer());
   }
 
-  /* Asks a running program to stop (as a signal would) and waits for it. */
-  async function stop() {
+  /* Asks the program on the screen to quit, as a signal would; a display
+     not yet open takes the request when it opens. */
+  function askToQuit() {
     if (!current) return;
-    const { module, finished } = current;
-    if (module.webDisplay) module.webDisplay.stop = true;
-    await finished;
+    current.quitAsked = true;
+    if (current.display) current.display.stop = true;
   }
 
-  /* Runs `name` with `args` after writing `files` ({ name: Uint8Array })
-     into its folder.  Resolves when it ends: { status, module }, where
-     module.FS still holds the folder; status is null if it failed. */
-  async function run(name, args, files) {
-    await stop();
+  /* A new job: every earlier one is stale from now on, and the program on
+     the screen is asked to quit.  Returns the job's number. */
+  function begin() {
+    ++latest;
+    askToQuit();
     document.body.dataset.state = 'loading';
     delete document.body.dataset.status;
+    return latest;
+  }
+
+  function isLatest(job) { return job === latest; }
+
+  /* Resolves once no program is on the screen (each asked to quit). */
+  async function stop() {
+    while (current) {
+      askToQuit();
+      await current.finished;
+    }
+  }
+
+  const stale = Object.freeze({ status: null, module: null, stale: true });
+
+  /* Runs `name` with `args` after writing `files` ({ name: Uint8Array })
+     into its folder, for job `job` (a new one when not given).  Resolves
+     when it ends: { status, module }, where module.FS still holds the
+     folder; status is null if it failed.  A job that went stale before its
+     program started resolves with { stale: true } and starts nothing. */
+  async function run(name, args, files, job = begin()) {
+    await stop();
+    if (!isLatest(job)) return stale;
+    let settle;
+    const record = { display: null, quitAsked: false, endAsked: false };
+    record.finished = new Promise((resolve) => {
+      settle = (result) => {
+        if (current === record) current = null;
+        resolve(result);
+      };
+    });
+    current = record;
     screen().textContent = '';
     try {
       if (!wasm[name]) wasm[name] = await fetchBytes(`${name}.wasm`);
     } catch (error) {
+      settle({ status: null, module: null });
+      if (!isLatest(job)) return stale;
       write(error.message);
       document.body.dataset.state = 'failed';
       return { status: null, module: null };
     }
-    let settle;
-    const finished = new Promise((resolve) => { settle = resolve; });
+    if (!isLatest(job)) {
+      settle(stale);
+      return stale;
+    }
+    let ended = false;
+    const end = (result) => {
+      if (ended) return;
+      ended = true;
+      countLive(-1);
+      settle(result);
+    };
     const module = {
       canvas: document.getElementById('screen'),
       arguments: args,
@@ -58,21 +116,33 @@ const Programs = (() => {
       printErr: write,
       preRun: [(m) => {
         for (const [file, bytes] of Object.entries(files)) m.FS.writeFile(file, bytes);
-        document.body.dataset.state = 'running';
+        if (isLatest(job)) document.body.dataset.state = 'running';
       }],
-      onExit: (status) => settle({ status, module }),
+      onExit: (status) => end({ status, module }),
       onAbort: (what) => {
         write(`${name} stopped: ${what}`);
-        settle({ status: null, module });
+        end({ status: null, module });
       },
     };
-    current = { module, finished };
+    /* The display (display_web.cpp) keeps its record here; a quit or End
+       asked for before it opened reaches it as it opens. */
+    Object.defineProperty(module, 'webDisplay', {
+      configurable: true,
+      get: () => record.display,
+      set: (display) => {
+        record.display = display;
+        if (!display) return;
+        if (record.quitAsked) display.stop = true;
+        if (record.endAsked) display.clicked |= 2;
+      },
+    });
+    countLive(1);
     factories[name]()(module).catch((error) => {
       write(`${name} could not start: ${error}`);
-      settle({ status: null, module });
+      end({ status: null, module });
     });
-    const result = await finished;
-    if (current && current.module === module) current = null;
+    const result = await record.finished;
+    if (!isLatest(job)) return stale;
     if (result.status === null) {
       document.body.dataset.state = 'failed';
     } else {
@@ -82,15 +152,24 @@ const Programs = (() => {
     return result;
   }
 
-  /* What the right mouse button does, for pages without one. */
+  /* What the right mouse button does, for pages without one: to the
+     program on the screen, as soon as it shows its display. */
   function pressRightButton() {
-    if (current && current.module.webDisplay) current.module.webDisplay.clicked |= 2;
+    if (!current) return;
+    if (current.display) current.display.clicked |= 2;
+    else current.endAsked = true;
   }
 
   /* A key press, for pages without a keyboard. */
   function pressKey(code) {
-    const display = current && current.module.webDisplay;
+    const display = current && current.display;
     if (display && display.keys.length < 15) display.keys.push(code);
+  }
+
+  /* Resolves after the browser has painted what the page shows now: the
+     second animation frame from here comes after one paint. */
+  function painted() {
+    return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve())));
   }
 
   /* The largest whole scale of 320 x 240 that fits the stage's width and
@@ -119,5 +198,6 @@ const Programs = (() => {
     fitScreen();
   }
 
-  return { run, stop, write, fetchBytes, pressRightButton, pressKey, setUpScreen };
+  countLive(0);
+  return { begin, isLatest, run, stop, write, fetchBytes, pressRightButton, pressKey, painted, setUpScreen };
 })();

@@ -10,6 +10,9 @@
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import {
+  exifSegment, headerOnly, jpegWithExifTail, jpegWithSegments, pngWithOrientation, webpWithOrientation,
+} from './crafted_photos.mjs';
 import { readPcxAsRgba } from './pcx.mjs';
 
 const options = parseArguments(process.argv.slice(2));
@@ -161,6 +164,56 @@ async function pointOnCanvas(page, fx, fy) {
   return { clientX, clientY, x, y };
 }
 
+
+/* Counts the program instances alive at once (the page's data-programs,
+   every value it ever held) and the photo decodes the browser was asked
+   for, from the page's first script on. */
+async function watchWork(context) {
+  await context.addInitScript(() => {
+    window.mostPrograms = 0;
+    window.decodes = 0;
+    const decode = window.createImageBitmap;
+    window.createImageBitmap = function (...args) {
+      ++window.decodes;
+      return decode.apply(this, args);
+    };
+    const note = (value) => { if (value) window.mostPrograms = Math.max(window.mostPrograms, Number(value)); };
+    new MutationObserver((records) => {
+      for (const record of records) note(record.oldValue);
+      note(document.body.dataset.programs);
+    }).observe(document, { attributes: true, subtree: true, attributeOldValue: true,
+      attributeFilter: ['data-programs'] });
+  });
+}
+
+async function programsNow(page) {
+  return page.evaluate(() => [document.body.dataset.programs, window.mostPrograms]);
+}
+
+/* Lets the browser run `frames` animation frames: turns in which any
+   program still running would draw. */
+async function animationFrames(page, frames) {
+  await page.evaluate((n) => new Promise((resolve) => {
+    const tick = () => (--n <= 0 ? resolve() : requestAnimationFrame(tick));
+    requestAnimationFrame(tick);
+  }), frames);
+}
+
+/* After a run ended: no program is left, and the light no longer follows
+   the mouse (the canvas stays as it was while the pointer moves). */
+async function expectNothingRunning(page, what) {
+  const [live] = await programsNow(page);
+  check(live === '0', `${what}: ${live} programs still running`);
+  const before = await canvasRgba(page);
+  for (const [fx, fy] of [[0.2, 0.8], [0.9, 0.1]]) {
+    const point = await pointOnCanvas(page, fx, fy);
+    await page.mouse.move(point.clientX, point.clientY);
+    await animationFrames(page, 30);
+  }
+  const after = await canvasRgba(page);
+  check(after.equals(before), `${what}: the picture still changes as the mouse moves: ${describeDifference(after, before)}`);
+}
+
 /* ---- the tests ---- */
 
 const data = (name) => path.join(site, 'data', name);
@@ -209,6 +262,38 @@ async function demoPage(browser, url) {
   await waitForState(page, 'ended', 'demo after End');
   check((await pageText(page))[1] === centre.stdout, 'End: the banner is not in the console');
   await page.close();
+}
+
+/* Restarts in a burst: each stops the run before it and waits for its
+   end, so one demo runs afterwards, and End ends it. */
+async function demoPageRestarts(browser, url) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  await watchWork(context);
+  const page = watch(await context.newPage(), 'index.html (restarts)');
+  await page.goto(`${url}/index.html`);
+  await waitForState(page, 'running', 'demo page (restarts)');
+  const centre = nativeDemoFrame(defaults, 320, 100);
+  const bursts = [
+    ['two Run again clicks at once', () => { const again = document.getElementById('again'); again.click(); again.click(); }],
+    ['150 quick Run again clicks', async () => {
+      for (let i = 0; i < 150; ++i) {
+        document.getElementById('again').click();
+        await new Promise((resolve) => setTimeout(resolve, 0));
+      }
+    }],
+  ];
+  for (const [what, burst] of bursts) {
+    await page.evaluate(burst);
+    await waitForState(page, 'running', what, 30000);
+    await expectCanvas(page, centre.rgba, `${what}: the demo afresh (light centred)`);
+    const [live, most] = await programsNow(page);
+    check(live === '1' && most === 1, `${what}: ${live} programs running, ${most} at once at most`);
+    await page.click('#end');
+    await waitForState(page, 'ended', `${what}, then End`);
+    check((await pageText(page))[0] === '0', `${what}: End did not end the demo with status 0`);
+    await expectNothingRunning(page, `${what}, then End`);
+  }
+  await context.close();
 }
 
 async function touchPage(browser, url) {
@@ -325,35 +410,62 @@ function meanDifference(a, b) {
   return total / a.length;
 }
 
+/* A photo from make_test_photo (FORMAT, then WIDTH HEIGHT [ORIENTATION]) in `folder`. */
+function makeTestPhoto(folder, name, format, ...rest) {
+  const file = path.join(folder, name);
+  const made = spawnSync(path.join(nativeBin, 'make_test_photo'), [format, file, ...rest], { encoding: 'utf8' });
+  check(made.status === 0, `make_test_photo ${format}: ${made.stderr}`);
+  return file;
+}
+
+/* Native quorvel-import on `file`: its three files' paths. */
+function nativeImport(file) {
+  const folder = folderWith({ [path.basename(file)]: file });
+  const run = runNative('quorvel-import', [path.basename(file), 'out'], folder, {});
+  check(run.status === 0, `native quorvel-import ${path.basename(file)} failed (${run.status}): ${run.stderr}`);
+  const out = (name) => path.join(folder, 'out', name);
+  return { 'vf2.pcx': out('vf2.pcx'), 'vf2bw.pcx': out('vf2bw.pcx'), 'FOG.TBL': out('FOG.TBL') };
+}
+
+/* Chooses `file` on the generator page and waits for its import to be lit. */
+async function importOnPage(page, file, what) {
+  await page.setInputFiles('#picture', file);
+  await page.waitForSelector('#download-picture:not([hidden])', { timeout: 60000 }).catch(async () => {
+    throw new Error(`${what}: no import came back: ${JSON.stringify(await pageText(page))}`);
+  });
+  await waitForState(page, 'running', `the demo after ${what}`);
+}
+
 async function photoPage(browser, url) {
   /* 480 x 300 is wider than 4:3, so the default crop matters. */
   const photoFolder = folderWith({});
-  const photo = path.join(photoFolder, 'photo.png');
-  const turned = path.join(photoFolder, 'turned.jpg');
-  for (const [format, file, ...rest] of [['png', photo], ['jpeg', turned, '480', '300', '6']]) {
-    const made = spawnSync(path.join(nativeBin, 'make_test_photo'), [format, file, ...rest], { encoding: 'utf8' });
-    check(made.status === 0, `make_test_photo ${format}: ${made.stderr}`);
-  }
-  const nativeImport = (file) => {
-    const folder = folderWith({ [path.basename(file)]: file });
-    const run = runNative('quorvel-import', [path.basename(file), 'out'], folder, {});
-    check(run.status === 0, `native quorvel-import ${path.basename(file)} failed (${run.status}): ${run.stderr}`);
-    const out = (name) => path.join(folder, 'out', name);
-    return { 'vf2.pcx': out('vf2.pcx'), 'vf2bw.pcx': out('vf2bw.pcx'), 'FOG.TBL': out('FOG.TBL') };
-  };
+  const photo = makeTestPhoto(photoFolder, 'photo.png', 'png');
+  const turned = makeTestPhoto(photoFolder, 'turned.jpg', 'jpeg', '480', '300', '6');
+  const lossless = makeTestPhoto(photoFolder, 'lossless.webp', 'webp');
   const native = nativeImport(photo);
 
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 1000 } });
   const page = watch(await context.newPage(), 'harnex.html (photo)');
   await page.goto(`${url}/harnex.html`);
 
+  /* The working note, as each animation frame (each paint) finds it. */
+  await page.evaluate(() => {
+    window.notesShown = [];
+    const look = () => {
+      const note = document.getElementById('note');
+      if (note && !note.hidden && note.textContent && !window.notesShown.includes(note.textContent))
+        window.notesShown.push(note.textContent);
+      requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  });
+
   /* A PNG decodes without loss, so the browser's pixels are libpng's and
      every byte the page's importer writes is the native importer's. */
-  await page.setInputFiles('#picture', photo);
-  await page.waitForSelector('#download-picture:not([hidden])', { timeout: 60000 }).catch(async () => {
-    throw new Error(`photo: no import came back: ${JSON.stringify(await pageText(page))}`);
-  });
-  await waitForState(page, 'running', 'the demo after the import');
+  await importOnPage(page, photo, 'the photo');
+  const notes = await page.evaluate(() => [window.notesShown, document.getElementById('note').hidden]);
+  check(notes[0].includes('Importing photo.png…') && notes[1],
+    `the working note: shown ${JSON.stringify(notes[0])}, ${notes[1] ? '' : 'not '}hidden after the import`);
   const lit = nativeDemoFrame(native, 320, 100);
   await expectCanvas(page, lit.rgba, 'the demo lighting the imported photo');
   const point = await pointOnCanvas(page, 0.8, 0.25);
@@ -369,15 +481,38 @@ async function photoPage(browser, url) {
      turns the picture the same way: the height pictures nearly agree,
      where the photo left lying on its side would differ by tens. */
   const nativeTurned = nativeImport(turned);
-  await page.setInputFiles('#picture', turned);
-  await page.waitForSelector('#download-picture:not([hidden])', { timeout: 60000 });
-  await waitForState(page, 'running', 'the demo after the turned JPEG');
+  await importOnPage(page, turned, 'the turned JPEG');
   const turnedHeight = readPcxAsRgba((await importDownloads(page))['vf2bw.pcx']);
   const nativeHeight = readPcxAsRgba(fs.readFileSync(nativeTurned['vf2bw.pcx']));
   const sideways = readPcxAsRgba(fs.readFileSync(native['vf2bw.pcx']));
   const near = meanDifference(turnedHeight, nativeHeight), far = meanDifference(sideways, nativeHeight);
   check(near < 2 && far > 4 * near + 4,
     `turned JPEG: height pictures differ from native by ${near.toFixed(2)} a byte (unturned: ${far.toFixed(2)})`);
+
+  /* Orientation records only some readers take: the native importer's
+     reading decides for the page too.  Lossless pictures' files agree to
+     the byte. */
+  const jpeg = fs.readFileSync(turned), png = fs.readFileSync(photo);
+  const recorded = [
+    ['two-exif.jpg', 'two EXIF blocks, 1 then 6', jpegWithSegments(jpeg, exifSegment(1))],
+    ['exif-ff.jpg', 'an EXIF block starting "Exif\\0\\xff"', jpegWithExifTail(jpeg, 0xff)],
+    ['exif.png', "a PNG's eXIf chunk saying 6", pngWithOrientation(png, 6)],
+    ['exif.webp', "a WebP's EXIF chunk saying 6", webpWithOrientation(fs.readFileSync(lossless), 6)],
+  ];
+  for (const [name, what, content] of recorded) {
+    const file = path.join(photoFolder, name);
+    fs.writeFileSync(file, content);
+    const expected = nativeImport(file);
+    await importOnPage(page, file, what);
+    const made = await importDownloads(page);
+    if (!name.endsWith('.jpg')) {
+      for (const picture of ['vf2.pcx', 'vf2bw.pcx', 'FOG.TBL'])
+        check(made[picture].equals(fs.readFileSync(expected[picture])), `${what}: ${picture} differs from native quorvel-import's`);
+    } else {
+      const difference = meanDifference(readPcxAsRgba(made['vf2bw.pcx']), readPcxAsRgba(fs.readFileSync(expected['vf2bw.pcx'])));
+      check(difference < 2, `${what}: the height picture differs from native by ${difference.toFixed(2)} a byte`);
+    }
+  }
 
   /* Anything else dropped is refused with a message naming the file. */
   const dropped = await page.evaluateHandle(() => {
@@ -402,6 +537,76 @@ async function photoPage(browser, url) {
   await context.close();
 }
 
+/* A photo whose header claims more pixels than the importer takes is
+   refused by that size, in the native importer's words, before the browser
+   is asked to decode it. */
+async function photoRefusedBySize(browser, url) {
+  const folder = folderWith({});
+  const files = [
+    makeTestPhoto(folder, 'big.png', 'png-header', '20000', '20000'),
+    makeTestPhoto(folder, 'huge.png', 'png-header', '32000', '32000'),
+  ];
+  for (const [name, format, width, height] of [['big.jpg', 'jpeg', 20000, 20000], ['big.gif', 'gif', 20000, 20000],
+    ['big8.webp', 'webp-vp8', 16383, 16383], ['bigl.webp', 'webp-vp8l', 16384, 16384], ['bigx.webp', 'webp-vp8x', 16384, 16384]]) {
+    files.push(path.join(folder, name));
+    fs.writeFileSync(files.at(-1), headerOnly(format, width, height));
+  }
+  const context = await browser.newContext({ viewport: { width: 1280, height: 1000 } });
+  await watchWork(context);
+  const page = watch(await context.newPage(), 'harnex.html (sizes)');
+  await page.goto(`${url}/harnex.html`);
+  for (const file of files) {
+    const name = path.basename(file);
+    const native = runNative('quorvel-import', [name, 'out'], folderWith({ [name]: file }), {});
+    check(native.status === 1 && /pixels, more than the/.test(native.stderr),
+      `native quorvel-import did not refuse ${name} by its size (${native.status}): ${native.stderr}`);
+    await page.setInputFiles('#picture', file);
+    await page.waitForFunction((n) => document.body.dataset.state === 'ended' &&
+      document.getElementById('console').textContent.startsWith(`quorvel-import: ${n}:`), name, { timeout: 15000 })
+      .catch(async () => { throw new Error(`${name}: no refusal: ${JSON.stringify(await pageText(page))}`); });
+    const [status, text] = await pageText(page);
+    check(status === '1' && text.trimEnd() === native.stderr.trimEnd(),
+      `${name}: status ${status}, console ${JSON.stringify(text)}; native said ${JSON.stringify(native.stderr)}`);
+    check(await page.evaluate(() => window.decodes) === 0, `${name}: the browser was asked to decode it first`);
+    check(await page.isHidden('#note'), `${name}: the working note stays after the refusal`);
+  }
+  await context.close();
+}
+
+/* A second photo chosen while the first is still read, decoded or
+   imported: the last one chosen is the one lit, by one program at a time. */
+async function photoLastChoiceWins(browser, url) {
+  const folder = folderWith({});
+  const first = makeTestPhoto(folder, 'first.png', 'png', '1600', '1000');
+  const second = makeTestPhoto(folder, 'second.png', 'png', '400', '300');
+  const native = nativeImport(second);
+  const lit = nativeDemoFrame(native, 320, 100);
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 1000 } });
+  await watchWork(context);
+  const page = watch(await context.newPage(), 'harnex.html (two photos)');
+  await page.goto(`${url}/harnex.html`);
+  const moments = [
+    ['at once', async () => {}],
+    ['while the first is imported', () => page.waitForFunction(() => document.body.dataset.programs === '1' &&
+      document.getElementById('note').textContent === 'Importing first.png…', null, { timeout: 30000 })],
+  ];
+  for (const [when, wait] of moments) {
+    await page.setInputFiles('#picture', first);
+    await wait();
+    await importOnPage(page, second, `the second photo chosen ${when}`);
+    await expectCanvas(page, lit.rgba, `the second photo chosen ${when}: the demo lighting it`);
+    const made = await importDownloads(page);
+    for (const name of ['vf2.pcx', 'vf2bw.pcx', 'FOG.TBL'])
+      check(made[name].equals(fs.readFileSync(native[name])), `the second photo chosen ${when}: ${name} is not the second photo's`);
+    const [live, most] = await programsNow(page);
+    check(live === '1' && most === 1, `the second photo chosen ${when}: ${live} programs running, ${most} at once at most`);
+    /* The first photo's late work must not come back and take the screen. */
+    await animationFrames(page, 30);
+    await expectCanvas(page, lit.rgba, `the second photo chosen ${when}: still lit after a while`);
+  }
+  await context.close();
+}
+
 /* Playwright and the system's Chromium, or a message saying what to install. */
 async function launchChromium() {
   let chromium;
@@ -422,8 +627,11 @@ async function main() {
   const browser = await launchChromium();
   const { server, url } = await startServer();
   const tests = [['demo page: frames, pointer, right click, End, Run again', demoPage],
+    ['demo page: Run again in bursts, one demo at a time, End', demoPageRestarts],
     ['demo page: touch', touchPage], ['generator page: table, download, demo, refusal', generatorPage],
-    ['generator page: a photo imported and lit, a non-picture refused', photoPage]];
+    ['generator page: a photo imported and lit, orientation as the native importer reads it, a non-picture refused', photoPage],
+    ['generator page: a photo too large refused by its header before decoding', photoRefusedBySize],
+    ['generator page: the last photo chosen wins', photoLastChoiceWins]];
   let failed = 0;
   try {
     for (const [name, test] of tests) {
