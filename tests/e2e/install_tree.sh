@@ -299,10 +299,12 @@ fi
 
 # The Debian package, built as `make deb` builds it, in a folder of its
 # own: the records a person's `make install` left in this build stay as
-# they were.
+# they were.  That folder is kept inside this build between runs, so a
+# run after the first only builds what changed.
+deb_build="$BUILD/package-test-build"
 records() { (cd "$BUILD" && for f in install_manifest*; do [ -e "$f" ] && sha256sum "$f"; done; true); }
 records > "$WORK/records-before.txt"
-deb=$("$SOURCE_DIR/scripts/build-deb.sh" "$WORK/deb-build" 8) || fail "the package build failed"
+deb=$("$SOURCE_DIR/scripts/build-deb.sh" "$deb_build" 8) || fail "the package build failed"
 records > "$WORK/records-after.txt"
 diff "$WORK/records-before.txt" "$WORK/records-after.txt" >&2 || fail "building the package changed $BUILD's install records"
 lintian -I --tag-display-limit 0 "$deb" >"$WORK/lintian.txt" 2>/dev/null || true
@@ -335,7 +337,7 @@ run_installed_demo "$WORK/root/usr"
 both="$WORK/both"
 dpkg-deb -x "$deb" "$both"
 install_from_build "$both" /usr/local
-"$SOURCE_DIR/scripts/build-deb.sh" "$WORK/deb-build" 8 >/dev/null || fail "the second package build failed"
+"$SOURCE_DIR/scripts/build-deb.sh" "$deb_build" 8 >/dev/null || fail "the second package build failed"
 DESTDIR="$both" "$SOURCE_DIR/scripts/uninstall.sh" "$manifest" >/dev/null 2>"$WORK/err.txt" \
   || fail "uninstall beside the package: $(cat "$WORK/err.txt")"
 [ ! -s "$WORK/err.txt" ] || fail "uninstall beside the package said: $(cat "$WORK/err.txt")"
