@@ -9,6 +9,7 @@ if(IS_ABSOLUTE "${quorvel_bindir}")
 else()
   set(program "${CMAKE_INSTALL_PREFIX}/${quorvel_bindir}/quorvel")
 endif()
+cmake_path(NORMAL_PATH program)
 # The desktop entry rules: a path with a space or another reserved character
 # is quoted, with \ " ` $ escaped inside the quotes; then, as the value of a
 # key, every backslash is doubled; and % is always written %%.
