@@ -70,7 +70,8 @@ run: pictures
 
 # The programs, their data, manual pages, desktop entry and icons under
 # PREFIX (DESTDIR in front, for staging); uninstall removes what the last
-# install from this build put there.
+# install from this build put there, but files changed since, and the
+# folders it made once empty.
 PREFIX ?= /usr/local
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
@@ -78,10 +79,11 @@ install: build
 uninstall:
 	DESTDIR="$(DESTDIR)" scripts/uninstall.sh $(BUILD)/install_manifest.txt
 
-# The Debian package of the same tree under /usr, left in $(BUILD)/.
-deb: build
-	cd $(BUILD) && cpack -G DEB
-	@ls $(BUILD)/*.deb
+# The Debian package of the same tree under /usr, built in $(DEB_BUILD)/ of
+# its own, so the records `make uninstall` reads stay those of make install.
+DEB_BUILD ?= build-deb
+deb: deps
+	scripts/build-deb.sh $(DEB_BUILD) $(JOBS)
 
 # The README's pictures in docs/, made with the programs' own snapshots.
 screenshots: build
@@ -147,4 +149,4 @@ fuzz-run-%:
 	  -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=fuzz/crashes/$*- -print_final_stats=1
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(WEB_BUILD) $(BENCH_BUILD) $(LITERAL_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(DEB_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(WEB_BUILD) $(BENCH_BUILD) $(LITERAL_BUILD) $(FUZZ_BUILD)

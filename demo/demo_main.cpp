@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "demo/demo.h"
 #include "mouse/mouse.h"
@@ -78,17 +79,20 @@ int demo_main(int, char**) {
     }
     std::memset(toolkit_state.back_buffer, 0, surface_buffer_size);
 
-    /* Each file from the current folder, or the installed default when it
-       is missing there; messages name the file actually read. */
-    const std::string height_path = find_data_file(height_picture_name, "quorvel");
+    /* The three files from the current folder when it holds any of them,
+       else the installed defaults: a picture never meets another set's
+       table by accident.  Messages name the file actually read. */
+    const std::vector<std::string> paths =
+        find_data_set({height_picture_name, colour_picture_name, shade_table_name}, "quorvel");
+    const std::string& height_path = paths[0];
     PcxLoadResult height = load_pcx(height_path.c_str(), demo_state.height_picture, surface_buffer_size,
                                     toolkit_state.palette);
     if (!picture_is_usable(height_path.c_str(), height)) return 1;
-    const std::string colour_path = find_data_file(colour_picture_name, "quorvel");
+    const std::string& colour_path = paths[1];
     PcxLoadResult colour = load_pcx(colour_path.c_str(), toolkit_state.draw_surface, surface_buffer_size,
                                     toolkit_state.palette);
     if (!picture_is_usable(colour_path.c_str(), colour)) return 1;
-    const std::string table_path = find_data_file(shade_table_name, "quorvel");
+    const std::string& table_path = paths[2];
     TableLoadResult table = load_table_file(table_path.c_str(), demo_state.shade_table, table_buffer_size);
     if (!table_is_usable(table_path.c_str(), table)) return 1;
     complete_shade_table(demo_state.shade_table, table.bytes_read);

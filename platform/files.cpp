@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +50,41 @@ const char* open_failure_reason(int error) {
     return error == EINVAL ? "not a regular file" : std::strerror(error);
 }
 
+namespace {
+
+bool entry_exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string spelled(std::string name, int (*change)(int)) {
+    for (char& c : name) c = static_cast<char>(change(static_cast<unsigned char>(c)));
+    return name;
+}
+
+/* Said once per folder, though a run may look up several names in it. */
+void say_folder_unlisted(const std::string& folder, int error) {
+    static std::set<std::string> reported;
+    if (!reported.insert(folder).second) return;
+    std::string which = folder == "." ? "the current folder" : "the folder " + folder;
+    std::fprintf(stderr, "%s: %s cannot be listed (%s); its files are looked for by their exact names only\n",
+                 host_program_name(), which.c_str(), std::strerror(error));
+}
+
+}  // namespace
+
+std::string dos_name_by_spellings(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    std::string head = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    /* In byte order, so the choice is the one a listing would make among
+       these three. */
+    std::set<std::string> spellings = {name, spelled(name, ::toupper), spelled(name, ::tolower)};
+    for (const std::string& s : spellings)
+        if (entry_exists(head + s)) return head + s;
+    return path;
+}
+
 std::string pc_dos_resolve_name(const char* path) {
     std::string whole(path);
     std::string::size_type slash = whole.rfind('/');
@@ -56,7 +92,16 @@ std::string pc_dos_resolve_name(const char* path) {
     std::string name = slash == std::string::npos ? whole : whole.substr(slash + 1);
     if (name.empty()) return whole;
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return whole;
+    if (!dir) {
+        /* A folder one may enter but not list (mode 0711): the names the
+           programs write and read can still be tried one by one. */
+        int error = errno;
+        if (error == EACCES) {
+            say_folder_unlisted(folder, error);
+            return dos_name_by_spellings(whole);
+        }
+        return whole;
+    }
     /* Several names may match ignoring case ("FOG.TBL" beside "fog.tbl").
        Every caller must pick the same one whichever spelling it asks for,
        or the generator would write one and the demo read the other: the

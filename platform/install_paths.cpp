@@ -1,5 +1,5 @@
 /* install_paths.cpp - the data folder found from the executable's location,
-   and the current-folder-first rule for data files. */
+   and the rules that choose between it and the current folder. */
 #include "platform/install_paths.h"
 
 #include <sys/stat.h>
@@ -58,4 +58,27 @@ std::string choose_data_file(const char* name, const std::string& data_folder, c
 
 std::string find_data_file(const char* name, const char* who) {
     return choose_data_file(name, installed_data_folder(), who);
+}
+
+std::vector<std::string> choose_data_set(const std::vector<std::string>& names, const std::string& data_folder,
+                                         const char* who) {
+    bool any_here = false;
+    for (const std::string& name : names) any_here = any_here || !entry_missing(pc_dos_resolve_name(name.c_str()));
+    if (any_here || data_folder.empty()) return names;
+    std::vector<std::string> installed;
+    bool any_installed = false;
+    for (const std::string& name : names) {
+        installed.push_back(pc_dos_resolve_name((data_folder + "/" + name).c_str()));
+        any_installed = any_installed || !entry_missing(installed.back());
+    }
+    if (!any_installed) return names;
+    std::string listed;
+    for (const std::string& name : names) listed += (listed.empty() ? "" : ", ") + name;
+    std::fprintf(stderr, "%s: none of %s is in the current folder; using the defaults in %s\n", who, listed.c_str(),
+                 data_folder.c_str());
+    return installed;
+}
+
+std::vector<std::string> find_data_set(const std::vector<std::string>& names, const char* who) {
+    return choose_data_set(names, installed_data_folder(), who);
 }

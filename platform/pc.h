@@ -60,6 +60,9 @@ std::FILE* pc_dos_open_read(const char* path);
    matches `path`'s last part ignoring case, else `path` itself.  When
    several match, the smallest in byte order, whichever spelling was asked
    for, so every program picks the same file; that is said once on standard
-   error, naming them all.  Reads the folder; changes nothing. */
+   error, naming them all.  A folder that may be entered but not listed
+   (mode 0711) is said once on standard error, and the name found there by
+   dos_name_by_spellings() (files.h) instead.  Reads the folder; changes
+   nothing. */
 #include <string>
 std::string pc_dos_resolve_name(const char* path);

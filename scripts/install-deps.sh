@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libbenchmark-dev
           clang libclang-rt-14-dev libx11-dev xvfb xauth xdotool x11-apps imagemagick
-          man-db lintian dpkg-dev file desktop-file-utils webp
+          man-db lintian dpkg-dev devscripts file desktop-file-utils webp
           libpng-dev libjpeg-dev libwebp-dev libgif-dev libstb-dev
           emscripten chromium nodejs python3 python-matplotlib-data)
 missing=()

@@ -1,7 +1,9 @@
-/* install_paths_test.cpp - the data folder beside the bin folder, and the
-   rule that only a file missing from the current folder is taken from it. */
+/* install_paths_test.cpp - the data folder beside the bin folder; the
+   demo's set taken whole from one place; the font's rule that only a file
+   missing from the current folder is taken from the data folder. */
 #include <gtest/gtest.h>
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -71,7 +73,7 @@ void make_entry(const std::string& folder, const std::string& name, Entry e) {
     }
 }
 
-TEST(InstallPaths, OnlyAMissingFileIsTakenFromTheDataFolder) {
+TEST(InstallPaths, OnlyAMissingFontIsTakenFromTheDataFolder) {
     struct Case {
         const char* what;
         Entry here;
@@ -84,25 +86,81 @@ TEST(InstallPaths, OnlyAMissingFileIsTakenFromTheDataFolder) {
         {"present here in another case", Entry::upper_case_file, Entry::file, true, ""},
         {"a folder here still counts as present", Entry::folder, Entry::file, true, ""},
         {"a dangling link here still counts as present", Entry::dangling_link, Entry::file, true, ""},
-        {"missing here, installed", Entry::none, Entry::file, true, "vf2.pcx"},
-        {"missing here, installed in another case", Entry::none, Entry::upper_case_file, true, "VF2.PCX"},
-        {"missing here, installed as a folder", Entry::none, Entry::folder, true, "vf2.pcx"},
+        {"missing here, installed", Entry::none, Entry::file, true, "font.pcx"},
+        {"missing here, installed in another case", Entry::none, Entry::upper_case_file, true, "FONT.PCX"},
+        {"missing here, installed as a folder", Entry::none, Entry::folder, true, "font.pcx"},
         {"missing here and there", Entry::none, Entry::none, true, ""},
         {"missing here, no data folder known", Entry::none, Entry::file, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder here, data;
-        make_entry(here.path, "vf2.pcx", c.here);
-        make_entry(data.path, "vf2.pcx", c.installed);
+        make_entry(here.path, "font.pcx", c.here);
+        make_entry(data.path, "font.pcx", c.installed);
         std::string err;
-        std::string chosen = choose_in(here.path, "vf2.pcx", c.data_folder_known ? data.path : "", &err);
+        std::string chosen = choose_in(here.path, "font.pcx", c.data_folder_known ? data.path : "", &err);
         if (*c.chosen == '\0') {
-            EXPECT_EQ(chosen, "vf2.pcx");
+            EXPECT_EQ(chosen, "font.pcx");
             EXPECT_EQ(err, "");
         } else {
             EXPECT_EQ(chosen, data.file(c.chosen));
-            EXPECT_EQ(err, "quorvel: vf2.pcx is not in the current folder; using " + data.file(c.chosen) + "\n");
+            EXPECT_EQ(err, "quorvel: font.pcx is not in the current folder; using " + data.file(c.chosen) + "\n");
+        }
+    }
+}
+
+/* Runs choose_data_set in `folder` on the demo's three names. */
+std::vector<std::string> choose_set_in(const std::string& folder, const std::string& data, std::string* err) {
+    const fs::path here = fs::current_path();
+    fs::current_path(folder);
+    testing::internal::CaptureStderr();
+    std::vector<std::string> chosen = choose_data_set({"vf2bw.pcx", "vf2.pcx", "fog.tbl"}, data, "quorvel");
+    *err = testing::internal::GetCapturedStderr();
+    fs::current_path(here);
+    return chosen;
+}
+
+TEST(InstallPaths, TheDemosSetComesWholeFromOneFolder) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> here;        /* files in the current folder */
+        std::vector<std::string> installed;   /* files in the data folder */
+        bool data_folder_known;
+        bool from_data_folder;
+    };
+    const std::vector<std::string> all = {"vf2bw.pcx", "vf2.pcx", "FOG.TBL"};
+    const std::vector<Case> cases = {
+        {"all three here", all, all, true, false},
+        {"only the table missing here", {"vf2bw.pcx", "vf2.pcx"}, all, true, false},
+        {"only the table here", {"fog.tbl"}, all, true, false},
+        {"one picture here, in upper case", {"VF2.PCX"}, all, true, false},
+        {"none here", {}, all, true, true},
+        {"none here, the data folder incomplete", {}, {"vf2.pcx"}, true, true},
+        {"none here, none installed", {}, {}, true, false},
+        {"none here, no data folder known", {}, all, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder here, data;
+        for (const std::string& f : c.here) write_bytes(here.file(f), {1, 2, 3});
+        for (const std::string& f : c.installed) write_bytes(data.file(f), {1, 2, 3});
+        std::string err;
+        std::vector<std::string> chosen = choose_set_in(here.path, c.data_folder_known ? data.path : "", &err);
+        if (c.from_data_folder) {
+            /* Each name as the data folder spells it, a missing one as asked. */
+            std::vector<std::string> expected;
+            for (const char* name : {"vf2bw.pcx", "vf2.pcx", "fog.tbl"}) {
+                std::string spelled = name;
+                for (const std::string& f : c.installed)
+                    if (strcasecmp(f.c_str(), name) == 0) spelled = f;
+                expected.push_back(data.file(spelled));
+            }
+            EXPECT_EQ(chosen, expected);
+            EXPECT_EQ(err, "quorvel: none of vf2bw.pcx, vf2.pcx, fog.tbl is in the current folder; using the "
+                           "defaults in " + data.path + "\n");
+        } else {
+            EXPECT_EQ(chosen, (std::vector<std::string>{"vf2bw.pcx", "vf2.pcx", "fog.tbl"}));
+            EXPECT_EQ(err, "");
         }
     }
 }
