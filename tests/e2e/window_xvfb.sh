@@ -325,20 +325,21 @@ cmp -s fog.tbl before.tbl || fail "harnex, display lost: the old table changed"
 
 # No thread for the window (a process limit): a message, status 1.  The
 # limit counts every process of the user, so it is tried as an unprivileged
-# user of its own, which only root can become.
+# user of its own, which only root can become, on copies of the program
+# and its window module that user can reach.
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
-  limited=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-threads-XXXXXX")
+  limited=$WORK/limited
+  mkdir "$limited"
   cp vf2.pcx vf2bw.pcx fog.tbl "$limited"/
-  chmod 755 "$limited"
+  chmod 755 "$WORK" "$limited"
   chmod 644 "$limited"/*
+  copy_programs_for_other_user "$limited/bin" quorvel
   set +e
   # The leak check at exit needs a thread of its own, which the limit forbids.
   (cd "$limited" && ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
-     setpriv --reuid=65534 --regid=65534 --clear-groups \
-     bash -c 'ulimit -u 1; exec "$0"' "$BIN/quorvel") >out.txt 2>err.txt
+     as_other_user bash -c 'ulimit -u 1; exec "$0"' "$limited/bin/quorvel") >out.txt 2>err.txt
   status=$?
   set -e
-  rm -rf "$limited"
   [ "$status" -eq 1 ] || fail "no thread: status $status, stderr: $(cat err.txt)"
   grep -q "cannot start the window's thread" err.txt || fail "no thread: message was: $(cat err.txt)"
 else
