@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/quit_signals.h"
 #include "test_support.h"
 #include "toolkit/colour_match_internal.h"
 #include "toolkit/toolkit.h"
@@ -107,20 +108,30 @@ TEST(BlendThreads, WithNoThreadToBeHadTheCallingThreadBuildsTheSameTable) {
 #endif
 }
 
-/* The signal mask of each task of this process, by thread id. */
-std::map<long, unsigned long long> blocked_signals_by_task() {
-    std::map<long, unsigned long long> masks;
-    DIR* tasks = ::opendir("/proc/self/task");
-    if (!tasks) return masks;
-    while (dirent* entry = ::readdir(tasks)) {
+/* Of each task of this process, by thread id: the signals it blocks, and
+   the process's caught ones, which read as none once the task has ended
+   (its blocked set too, then). */
+struct TaskSignals {
+    unsigned long long blocked = 0, caught = 0;
+};
+
+std::map<long, TaskSignals> signals_by_task() {
+    std::map<long, TaskSignals> tasks;
+    DIR* folder = ::opendir("/proc/self/task");
+    if (!folder) return tasks;
+    while (dirent* entry = ::readdir(folder)) {
         if (entry->d_name[0] == '.') continue;
         std::ifstream status(std::string("/proc/self/task/") + entry->d_name + "/status");
+        TaskSignals task;
         std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("SigBlk:", 0) == 0) masks[std::stol(entry->d_name)] = std::stoull(line.substr(7), nullptr, 16);
+        while (std::getline(status, line)) {
+            if (line.rfind("SigBlk:", 0) == 0) task.blocked = std::stoull(line.substr(7), nullptr, 16);
+            if (line.rfind("SigCgt:", 0) == 0) task.caught = std::stoull(line.substr(7), nullptr, 16);
+        }
+        tasks[std::stol(entry->d_name)] = task;
     }
-    ::closedir(tasks);
-    return masks;
+    ::closedir(folder);
+    return tasks;
 }
 
 bool mask_has(unsigned long long mask, int sig) { return (mask >> (sig - 1)) & 1; }
@@ -129,7 +140,8 @@ bool mask_has(unsigned long long mask, int sig) { return (mask >> (sig - 1)) & 1
    not, 77 when no helper was seen running (no thread here, or none lived
    long enough in all the tables built). */
 int watch_the_helpers_masks() {
-    std::map<long, unsigned long long> before = blocked_signals_by_task();
+    install_quit_signals();
+    std::map<long, TaskSignals> before = signals_by_task();
     std::atomic<bool> stop{false};
     std::atomic<long> caller{0};
     std::thread caller_thread;
@@ -148,10 +160,13 @@ int watch_the_helpers_masks() {
     }
     int seen = 0, result = 77;
     while (!stop.load()) {
-        for (const auto& [task, mask] : blocked_signals_by_task()) {
+        for (const auto& [task, signals] : signals_by_task()) {
             /* A thread still starting has every signal blocked, faults too;
-               one running its work has its own mask. */
-            if (before.count(task) || task == caller.load() || caller.load() == 0 || mask_has(mask, SIGSEGV)) continue;
+               one running its work has its own mask; one ended has none. */
+            const unsigned long long mask = signals.blocked;
+            if (before.count(task) || task == caller.load() || caller.load() == 0 || signals.caught == 0 ||
+                mask_has(mask, SIGSEGV))
+                continue;
             if (!mask_has(mask, SIGINT) || !mask_has(mask, SIGTERM) || !mask_has(mask, SIGHUP)) result = 2;
             else if (result == 77 && ++seen >= 3) result = 0;
         }
