@@ -2,6 +2,7 @@
    and end the process as they would have. */
 #include "platform/quit_signals.h"
 
+#include <pthread.h>
 #include <time.h>
 
 #include <atomic>
@@ -127,6 +128,18 @@ void quit_signal_set(sigset_t* set) {
     sigemptyset(set);
     for (int s : quit_signals) sigaddset(set, s);
 }
+
+void block_signals_for_new_threads(sigset_t* previous) {
+    sigset_t all_but_faults;
+    sigfillset(&all_but_faults);
+    /* A fault met blocked ends the process at once, past every handler:
+       no cleanup, no sanitizer report. */
+    for (int s : fatal_signals)
+        if (is_fault(s)) sigdelset(&all_but_faults, s);
+    pthread_sigmask(SIG_BLOCK, &all_but_faults, previous);
+}
+
+void restore_signal_mask(const sigset_t* previous) { pthread_sigmask(SIG_SETMASK, previous, nullptr); }
 
 void run_fatal_signal_cleanups() {
     for (auto& slot : cleanups)

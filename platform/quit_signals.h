@@ -38,6 +38,19 @@ void at_fatal_signal(void (*cleanup)());
 /* SIGINT, SIGTERM and SIGHUP, for a wait that blocks them outside ppoll. */
 void quit_signal_set(sigset_t* set);
 
+/* Blocks in the calling thread every signal but the faults an instruction
+   raises, and stores the mask it had in *previous.  Threads started before
+   restore_signal_mask(previous) inherit the blocked mask, so that signals
+   sent to the process reach only the program's thread, whose waits they
+   are meant to end: a helper that took one could end before passing it on
+   (ThreadSanitizer holds a signal until the thread's next library call, and
+   drops it when the thread ends first).  Any thread. */
+void block_signals_for_new_threads(sigset_t* previous);
+
+/* Puts back the mask block_signals_for_new_threads() saved.  The thread
+   that blocked them. */
+void restore_signal_mask(const sigset_t* previous);
+
 /* Runs the registered cleanups now: what a fatal signal does before the
    process ends.  Async-signal-safe. */
 void run_fatal_signal_cleanups();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/quit_signals.h"
 #include "toolkit/colour_match_internal.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"
@@ -355,8 +356,11 @@ void make_blend_table(float red, float green, float blue, std::uint8_t* out, con
 
     /* Rows are taken one group at a time, so however many helpers start,
        down to none, the table is the same.  A system out of threads or
-       address space (ulimit -u, ulimit -v) just gets fewer. */
+       address space (ulimit -u, ulimit -v) just gets fewer.  They start
+       with signals blocked: a quit signal is this thread's to take. */
     std::vector<std::thread> helpers;
+    sigset_t signal_mask;
+    block_signals_for_new_threads(&signal_mask);
     for (int t = 1, threads = threads_to_use(); t < threads; ++t) {
         try {
             helpers.emplace_back(blend_worker, &job);
@@ -366,6 +370,7 @@ void make_blend_table(float red, float green, float blue, std::uint8_t* out, con
             break;
         }
     }
+    restore_signal_mask(&signal_mask);
 
     /* This thread takes rows too, and after each group plots the mark of
        every finished row, in row order, so the strip grows as it always did. */

@@ -171,7 +171,8 @@ std::uint8_t nearest_colour(float red, float green, float blue, const Palette pa
    surface: on screen row 100, colour i at column (i + 40) mod 256 and
    colour 0 in the three columns after it, in row order, each shown to the
    host.  Rows are shared among threads (colour_match_internal.h sets how
-   many); the call returns when all are done. */
+   many), which block every signal but faults, so that those sent to the
+   process stay the calling thread's; the call returns when all are done. */
 void make_blend_table(float red, float green, float blue, std::uint8_t* out, const Palette palette);
 
 /* A fog table of 256 colours x 64 levels into `out` (16,384 bytes): entry

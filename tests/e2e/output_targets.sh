@@ -11,20 +11,18 @@
 # snapshot written to a pipe through /dev/stdout arrives whole before the
 # banner; to a device node it is written in place; to a FIFO nobody reads
 # it is a message, not a hang.  Cases for a normal user run through
-# setpriv as uid 65534 when the tests run as root.
+# setpriv as uid 65534 when the tests run as root, with copies of the
+# programs that user can reach.
 source "$(dirname "$0")/common.bash"
 cd "$WORK"
 chmod 755 "$WORK"
+copy_programs_for_other_user "$WORK/bin" harnex quorvel
 mkdir demo
 "$BIN/demo_fixture" demo >/dev/null
 printf '200 100 0\n2\n' > mouse.txt
 banner='Quorvel - Coded By Telvorin (QEV)'
 am_root=false
 [ "$(id -u)" -eq 0 ] && am_root=true
-
-as_normal_user() {   # COMMAND...: as uid 65534 when root, else as oneself
-  if $am_root; then setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; else "$@"; fi
-}
 
 
 # ---- FOG.TBL a symbolic link ----
@@ -64,26 +62,26 @@ setup_shared() {   # FOLDER MODE OWNER TABLE_MODE
 
 row="write-protected table"
 setup_shared protected 777 65534:65534 444
-run_in protected as_normal_user env QUORVEL_SNAPSHOT=shot.pcx "$BIN/harnex" picture.pcx
+run_in protected as_other_user env QUORVEL_SNAPSHOT=shot.pcx "$WORK/bin/harnex" picture.pcx
 check_refused "$row" protected
 grep -q "cannot write FOG.TBL in the folder .*: Permission denied" err.txt || fail "$row: reason: $(cat err.txt)"
 
 if $am_root; then
   row="a writable table in a folder the user may not write"
   setup_shared locked 755 65534:65534 666
-  run_in locked as_normal_user env QUORVEL_SNAPSHOT=shot.pcx "$BIN/harnex" picture.pcx
+  run_in locked as_other_user env QUORVEL_SNAPSHOT=shot.pcx "$WORK/bin/harnex" picture.pcx
   check_refused "$row" locked
   grep -q "cannot create the new FOG.TBL in the folder .*: Permission denied" err.txt || fail "$row: reason: $(cat err.txt)"
 
   row="another user's table in a shared folder"
   setup_shared shared 777 0:0 644
-  run_in shared as_normal_user env QUORVEL_SNAPSHOT=shot.pcx "$BIN/harnex" picture.pcx
+  run_in shared as_other_user env QUORVEL_SNAPSHOT=shot.pcx "$WORK/bin/harnex" picture.pcx
   check_refused "$row" shared
   grep -q "Permission denied" err.txt || fail "$row: reason: $(cat err.txt)"
 
   row="another user's table in a sticky folder"
   setup_shared sticky 1777 0:0 666
-  run_in sticky as_normal_user env QUORVEL_SNAPSHOT=shot.pcx "$BIN/harnex" picture.pcx
+  run_in sticky as_other_user env QUORVEL_SNAPSHOT=shot.pcx "$WORK/bin/harnex" picture.pcx
   check_refused "$row" sticky
   grep -q "sticky" err.txt || fail "$row: reason: $(cat err.txt)"
 
@@ -113,7 +111,7 @@ fi
 # over /dev/stdout would fail here instead of replacing the machine's own.
 row="snapshot to a pipe through /dev/stdout"
 set +e
-(cd demo && as_normal_user env QUORVEL_MOUSE=../mouse.txt QUORVEL_SNAPSHOT=/dev/stdout "$BIN/quorvel" </dev/null \
+(cd demo && as_other_user env QUORVEL_MOUSE=../mouse.txt QUORVEL_SNAPSHOT=/dev/stdout "$WORK/bin/quorvel" </dev/null \
   2>"$WORK/err.txt" | cat >"$WORK/piped.bin")
 status=${PIPESTATUS[0]}
 set -e
@@ -134,7 +132,7 @@ if $am_root && mknod demo/null c 1 3 2>/dev/null; then
   rm demo/null
 fi
 row="snapshot to /dev/null as a normal user"
-run_in demo as_normal_user env QUORVEL_MOUSE=../mouse.txt QUORVEL_SNAPSHOT=/dev/null "$BIN/quorvel"
+run_in demo as_other_user env QUORVEL_MOUSE=../mouse.txt QUORVEL_SNAPSHOT=/dev/null "$WORK/bin/quorvel"
 [ "$status" -eq 0 ] && [ ! -s err.txt ] || fail "$row: status $status: $(cat err.txt)"
 [ -c /dev/null ] || fail "$row: /dev/null is no longer a device"
 

@@ -15,17 +15,24 @@ mkdir demo
 printf '320 100 0\n' > forever.txt
 banner='Quorvel - Coded By Telvorin (QEV)'
 
+# How long a wait below may take before it counts as a hang: generous, as
+# the sanitizer builds on a loaded machine are many times slower.
+guard_seconds=120
+
 # Waits until process $1 has its own SIGHUP, SIGINT and SIGTERM handlers
 # (bits 1, 2 and 15 of the caught mask), so the signal tests the program's
-# handling and not the default action.  Only once it runs the program: a
-# subshell just forked still has the shell's own handlers for a moment.
+# handling and not the default action.  The program's name is read before
+# the mask: a subshell just forked still has the shell's own handlers, and
+# a mask read then, with the name read after the exec, would pass while
+# the program has none yet.
 wait_for_handlers() {
-  local mask exe
-  for _ in $(seq 600); do
-    mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || true
+  local mask exe deadline=$((SECONDS + guard_seconds))
+  while ((SECONDS < deadline)); do
     exe=$(readlink "/proc/$1/exe" 2>/dev/null) || true
-    if [ -n "$mask" ] && (( (0x$mask & 0x4003) == 0x4003 )) &&
-       { [ "${exe##*/}" = quorvel ] || [ "${exe##*/}" = harnex ]; }; then return 0; fi
+    if [ "${exe##*/}" = quorvel ] || [ "${exe##*/}" = harnex ]; then
+      mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || true
+      if [ -n "$mask" ] && (( (0x$mask & 0x4003) == 0x4003 )); then return 0; fi
+    fi
     kill -0 "$1" 2>/dev/null || return 0   # ended already; its status tells
     sleep 0.05
   done
@@ -35,9 +42,9 @@ wait_for_handlers() {
 # Waits until process $1 blocks waiting for its standard input (the key
 # wait): in read(0, ...) or in ppoll(), system calls 0 and 271.
 wait_for_key_read() {
-  for _ in $(seq 600); do
-    local call
-    call=$(cut -d' ' -f1,2 "/proc/$1/syscall" 2>/dev/null) || { sleep 1; return 0; }
+  local call deadline=$((SECONDS + guard_seconds))
+  while ((SECONDS < deadline)); do
+    call=$(cut -d' ' -f1,2 "/proc/$1/syscall" 2>/dev/null) || call=""
     [ "$call" = "0 0x0" ] || [ "${call%% *}" = 271 ] && return 0
     kill -0 "$1" 2>/dev/null || return 0
     sleep 0.05
@@ -45,10 +52,11 @@ wait_for_key_read() {
   fail "process $1 never waited for its key"
 }
 
-# Waits for process $1 to end on its own, up to a generous guard; its status
-# goes to $ended_status.
+# Waits for process $1 to end on its own, up to the guard; its status goes
+# to $ended_status.
 wait_for_end() {
-  for _ in $(seq 600); do
+  local deadline=$((SECONDS + guard_seconds))
+  while ((SECONDS < deadline)); do
     kill -0 "$1" 2>/dev/null || break
     sleep 0.05
   done
@@ -96,16 +104,21 @@ pid=$!
 wait_for_handlers "$pid"
 kill -TERM "$pid"
 blocked=false
-for _ in $(seq 600); do   # write(1, ...) is system call 1
+deadline=$((SECONDS + guard_seconds))
+while ((SECONDS < deadline)); do   # write(1, ...) is system call 1
   if [ "$(cut -d' ' -f1,2 "/proc/$pid/syscall" 2>/dev/null)" = "1 0x1" ]; then blocked=true; break; fi
+  kill -0 "$pid" 2>/dev/null || break
   sleep 0.05
 done
-$blocked || fail "$row: the banner's write never waited"
+if ! $blocked; then
+  wait_for_end "$pid" "$row"
+  fail "$row: the banner's write never waited (status $ended_status: $(cat demo/err.txt))"
+fi
 kill -TERM "$pid"
 sleep 0.2
 kill -0 "$pid" 2>/dev/null || fail "$row: the second SIGTERM ended the process"
 dd bs=65536 count=1 iflag=fullblock of=/dev/null <&5 2>/dev/null
-IFS= read -r printed <&5
+IFS= read -r -t "$guard_seconds" printed <&5 || printed=""
 exec 5>&-
 wait_for_end "$pid" "$row"
 [ "$ended_status" -eq 0 ] && [ "$printed" = "$banner" ] || fail "$row: status $ended_status, printed '$printed'"

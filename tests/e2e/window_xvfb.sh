@@ -135,7 +135,8 @@ start_demo
 eval "$(xdotool getwindowgeometry --shell "$win")"
 [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ] || fail "window is ${WIDTH}x$HEIGHT at QUORVEL_SCALE=2"
 win_x=$X win_y=$Y
-for _ in $(seq 50); do
+deadline=$((SECONDS + limit))
+while ((SECONDS < deadline)); do
   eval "$(xdotool getmouselocation --shell)"
   [ "$X" = $((win_x + 320)) ] && [ "$Y" = $((win_y + 241)) ] && break
   sleep 0.1
@@ -167,15 +168,17 @@ done
 [ -n "$ok" ] || fail "the lit spot did not follow the pointer (a: $a1 $a2, b: $b1 $b2)"
 
 # The title shows the demo's own frame rate once a second has passed: with
-# the pointer still every frame looks the same, yet the demo draws far more
-# than one a second.
+# the pointer still every frame looks the same, so hardly one is shown (a
+# count of those would say 0, or 1 for the move just made), yet the demo
+# draws many a second, however loaded the machine.
 title=""
-for _ in $(seq 50); do
+deadline=$((SECONDS + limit))
+while ((SECONDS < deadline)); do
   title=$(xdotool getwindowname "$win")
-  [[ "$title" =~ ^quorvel\ -\ ([0-9]+)\ fps$ ]] && [ "${BASH_REMATCH[1]}" -gt 30 ] && break
+  [[ "$title" =~ ^quorvel\ -\ ([0-9]+)\ fps$ ]] && [ "${BASH_REMATCH[1]}" -ge 3 ] && break
   sleep 0.2
 done
-[[ "$title" =~ ^quorvel\ -\ ([0-9]+)\ fps$ ]] && [ "${BASH_REMATCH[1]}" -gt 30 ] || fail "title was: $title"
+[[ "$title" =~ ^quorvel\ -\ ([0-9]+)\ fps$ ]] && [ "${BASH_REMATCH[1]}" -ge 3 ] || fail "title was: $title"
 
 # A click is a press and a release in one moment: the right one ends the run.
 shot last.png
@@ -208,7 +211,8 @@ done
 rm -f shot.pcx
 start_demo
 xdotool windowsize "$win" 900 500
-for _ in $(seq 50); do
+deadline=$((SECONDS + limit))
+while ((SECONDS < deadline)); do
   eval "$(xdotool getwindowgeometry --shell "$win")"
   [ "$WIDTH" = 900 ] && [ "$HEIGHT" = 500 ] && break
   sleep 0.1
@@ -325,20 +329,21 @@ cmp -s fog.tbl before.tbl || fail "harnex, display lost: the old table changed"
 
 # No thread for the window (a process limit): a message, status 1.  The
 # limit counts every process of the user, so it is tried as an unprivileged
-# user of its own, which only root can become.
+# user of its own, which only root can become, on copies of the program
+# and its window module that user can reach.
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
-  limited=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-threads-XXXXXX")
+  limited=$WORK/limited
+  mkdir "$limited"
   cp vf2.pcx vf2bw.pcx fog.tbl "$limited"/
-  chmod 755 "$limited"
+  chmod 755 "$WORK" "$limited"
   chmod 644 "$limited"/*
+  copy_programs_for_other_user "$limited/bin" quorvel
   set +e
   # The leak check at exit needs a thread of its own, which the limit forbids.
   (cd "$limited" && ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
-     setpriv --reuid=65534 --regid=65534 --clear-groups \
-     bash -c 'ulimit -u 1; exec "$0"' "$BIN/quorvel") >out.txt 2>err.txt
+     as_other_user bash -c 'ulimit -u 1; exec "$0"' "$limited/bin/quorvel") >out.txt 2>err.txt
   status=$?
   set -e
-  rm -rf "$limited"
   [ "$status" -eq 1 ] || fail "no thread: status $status, stderr: $(cat err.txt)"
   grep -q "cannot start the window's thread" err.txt || fail "no thread: message was: $(cat err.txt)"
 else
