@@ -258,6 +258,19 @@ echo mine > "$changed/usr/local/share/notes.txt"
 install_from_build "$changed" /usr/local
 install_from_build "$changed" /usr/local
 printf 'edited' >> "$changed/usr/local/share/quorvel/FOG.TBL"
+# A manifest without checksums (an install made before they were recorded)
+# removes nothing: it cannot tell changed files apart.
+mkdir "$WORK/legacy"
+cp "$manifest" "$WORK/legacy/install_manifest.txt"
+files_before=$(find "$changed" | wc -l)
+set +e
+DESTDIR="$changed" "$SOURCE_DIR/scripts/uninstall.sh" "$WORK/legacy/install_manifest.txt" >/dev/null 2>"$WORK/err.txt"
+got=$?
+set -e
+[ "$got" -eq 1 ] || fail "uninstall without checksums: status $got"
+grep -q "install_manifest.sha256 is missing.*run make install again" "$WORK/err.txt" \
+  || fail "uninstall without checksums said: $(cat "$WORK/err.txt")"
+[ "$(find "$changed" | wc -l)" -eq "$files_before" ] || fail "uninstall without checksums removed files"
 DESTDIR="$changed" "$SOURCE_DIR/scripts/uninstall.sh" "$manifest" >/dev/null 2>"$WORK/err.txt" \
   || fail "uninstall with a changed file failed: $(cat "$WORK/err.txt")"
 grep -q "^uninstall: kept $changed/usr/local/share/quorvel/FOG.TBL: it changed" "$WORK/err.txt" \
