@@ -186,6 +186,9 @@ for delay in 0 0.02 0.05 0.1 0.2 0.4; do
   lay_old_set "$dir"
   "$import" photo.jpeg "$dir" 2>err.txt &
   importer=$!
+  # Not before the exec: the shell just forked still runs this script's
+  # exit trap on SIGINT, which would remove the whole scratch folder.
+  wait_for "the importer's exec" eval '[ "$(readlink /proc/$importer/exe)" = "$(readlink -f "$import")" ] || ! kill -0 $importer 2>/dev/null'
   sleep "$delay"
   kill -INT "$importer" 2>/dev/null || true
   kill -INT "$importer" 2>/dev/null || true
