@@ -52,6 +52,21 @@ wait_for_key_read() {
   fail "process $1 never waited for its key"
 }
 
+# What process $1 is doing, for a hang's message: each thread's system
+# call and signal masks, and its stacks when gdb is there.
+describe_process() {
+  local task
+  for task in /proc/"$1"/task/*; do
+    printf 'thread %s: system call %s, %s\n' "${task##*/}" "$(cut -d' ' -f1 "$task/syscall" 2>/dev/null)" \
+      "$(grep -E '^Sig(Pnd|Blk)' "$task/status" 2>/dev/null | tr '\t\n' '  ')"
+  done
+  grep -E '^(ShdPnd|SigIgn|SigCgt)' "/proc/$1/status" 2>/dev/null | tr '\t\n' '  '
+  if command -v gdb >/dev/null; then
+    echo
+    timeout 60 gdb -p "$1" -batch -ex 'thread apply all bt' 2>/dev/null | grep -E '^(Thread|#)' || true
+  fi
+}
+
 # Waits for process $1 to end on its own, up to the guard; its status goes
 # to $ended_status.
 wait_for_end() {
@@ -61,8 +76,10 @@ wait_for_end() {
     sleep 0.05
   done
   if kill -0 "$1" 2>/dev/null; then
+    local where
+    where=$(describe_process "$1")
     kill -KILL "$1"
-    fail "$2: still running long after the signal"
+    fail "$2: still running long after the signal; $where"
   fi
   set +e
   wait "$1"
