@@ -87,6 +87,14 @@ wait_for_end() {
   set -e
 }
 
+# Sends signal $2 to process $1 twice at once, as `timeout` and a double
+# Ctrl+C do.  A quick ending may be over, and the process reaped, before
+# the second goes: only the first must find it (the status tells the rest).
+signal_twice() {   # PID SIGNAL
+  kill -"$2" "$1"
+  kill -"$2" "$1" 2>/dev/null || true
+}
+
 check_demo_ended_normally() {   # ROW
   [ "$ended_status" -eq 0 ] || fail "$1: status $ended_status: $(cat demo/err.txt)"
   [ "$(cat demo/out.txt)" = "$banner" ] || fail "$1: printed $(cat demo/out.txt)"
@@ -103,7 +111,7 @@ for signal in INT TERM HUP; do
     (cd demo && QUORVEL_MOUSE=$WORK/forever.txt QUORVEL_SNAPSHOT=shot.pcx exec "$BIN/quorvel" >out.txt 2>err.txt) &
     pid=$!
     wait_for_handlers "$pid"
-    if [ "$times" -eq 1 ]; then kill -"$signal" "$pid"; else kill -"$signal" "$pid"; kill -"$signal" "$pid"; fi
+    if [ "$times" -eq 1 ]; then kill -"$signal" "$pid"; else signal_twice "$pid" "$signal"; fi
     wait_for_end "$pid" "$row"
     check_demo_ended_normally "$row"
   done
@@ -194,8 +202,7 @@ for signal in INT TERM HUP; do
   (cd gen && QUORVEL_SNAPSHOT=shot.pcx exec "$BIN/harnex" picture.pcx <"$WORK/keys" >"$WORK/gen.out" 2>"$WORK/gen.err") &
   pid=$!
   wait_for_key_read "$pid"
-  kill -"$signal" "$pid"
-  kill -"$signal" "$pid"
+  signal_twice "$pid" "$signal"
   wait_for_end "$pid" "$row"
   check_generator_stopped "$row"
 done
