@@ -52,6 +52,21 @@ wait_for_key_read() {
   fail "process $1 never waited for its key"
 }
 
+# What process $1 is doing, for a hang's message: each thread's system
+# call and signal masks, and its stacks when gdb is there.
+describe_process() {
+  local task
+  for task in /proc/"$1"/task/*; do
+    printf 'thread %s: system call %s, %s\n' "${task##*/}" "$(cut -d' ' -f1 "$task/syscall" 2>/dev/null)" \
+      "$(grep -E '^Sig(Pnd|Blk)' "$task/status" 2>/dev/null | tr '\t\n' '  ')"
+  done
+  grep -E '^(ShdPnd|SigIgn|SigCgt)' "/proc/$1/status" 2>/dev/null | tr '\t\n' '  '
+  if command -v gdb >/dev/null; then
+    echo
+    timeout 60 gdb -p "$1" -batch -ex 'thread apply all bt' 2>/dev/null | grep -E '^(Thread|#)' || true
+  fi
+}
+
 # Waits for process $1 to end on its own, up to the guard; its status goes
 # to $ended_status.
 wait_for_end() {
@@ -61,13 +76,23 @@ wait_for_end() {
     sleep 0.05
   done
   if kill -0 "$1" 2>/dev/null; then
+    local where
+    where=$(describe_process "$1")
     kill -KILL "$1"
-    fail "$2: still running long after the signal"
+    fail "$2: still running long after the signal; $where"
   fi
   set +e
   wait "$1"
   ended_status=$?
   set -e
+}
+
+# Sends signal $2 to process $1 twice at once, as `timeout` and a double
+# Ctrl+C do.  A quick ending may be over, and the process reaped, before
+# the second goes: only the first must find it (the status tells the rest).
+signal_twice() {   # PID SIGNAL
+  kill -"$2" "$1"
+  kill -"$2" "$1" 2>/dev/null || true
 }
 
 check_demo_ended_normally() {   # ROW
@@ -86,7 +111,7 @@ for signal in INT TERM HUP; do
     (cd demo && QUORVEL_MOUSE=$WORK/forever.txt QUORVEL_SNAPSHOT=shot.pcx exec "$BIN/quorvel" >out.txt 2>err.txt) &
     pid=$!
     wait_for_handlers "$pid"
-    if [ "$times" -eq 1 ]; then kill -"$signal" "$pid"; else kill -"$signal" "$pid"; kill -"$signal" "$pid"; fi
+    if [ "$times" -eq 1 ]; then kill -"$signal" "$pid"; else signal_twice "$pid" "$signal"; fi
     wait_for_end "$pid" "$row"
     check_demo_ended_normally "$row"
   done
@@ -177,8 +202,7 @@ for signal in INT TERM HUP; do
   (cd gen && QUORVEL_SNAPSHOT=shot.pcx exec "$BIN/harnex" picture.pcx <"$WORK/keys" >"$WORK/gen.out" 2>"$WORK/gen.err") &
   pid=$!
   wait_for_key_read "$pid"
-  kill -"$signal" "$pid"
-  kill -"$signal" "$pid"
+  signal_twice "$pid" "$signal"
   wait_for_end "$pid" "$row"
   check_generator_stopped "$row"
 done

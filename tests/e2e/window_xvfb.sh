@@ -218,8 +218,19 @@ while ((SECONDS < deadline)); do
   sleep 0.1
 done
 [ "$WIDTH" = 900 ] && [ "$HEIGHT" = 500 ] || fail "resize: window is ${WIDTH}x$HEIGHT"
-xdotool mousemove --window "$win" 10 250
-sleep 0.5
+# The click only once the light is at that edge, seen on the screen: on a
+# loaded machine the move may take a while to reach the demo.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+win_x=$X win_y=$Y
+at_edge=""
+deadline=$((SECONDS + limit))
+while ((SECONDS < deadline)); do
+  xdotool mousemove --window "$win" 10 250
+  shot edge.png
+  if brighter "$(brightness edge.png 150 250)" "$(brightness edge.png 450 250)"; then at_edge=1; break; fi
+  sleep 0.2
+done
+[ -n "$at_edge" ] || fail "resized: the light never went to the picture's left edge"
 xdotool click 3
 wait_demo
 [ "$status" -eq 0 ] || fail "resized: status $status, stderr: $(cat err.txt)"
@@ -280,9 +291,15 @@ win_x=$X win_y=$Y
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key --window "$win" alt+Return
 sleep 0.5
-xdotool mousemove --window "$win" 160 120
-sleep 0.5
-shot toggled.png
+moved=""
+deadline=$((SECONDS + limit))
+while ((SECONDS < deadline)); do
+  xdotool mousemove --window "$win" 160 120
+  shot toggled.png
+  if brighter "$(brightness toggled.png 160 120)" "$(brightness toggled.png 480 360)"; then moved=1; break; fi
+  sleep 0.2
+done
+[ -n "$moved" ] || fail "after Alt+Enter the light never went under the pointer"
 xdotool click 3
 wait_demo
 eval "$(xdotool getwindowgeometry --shell "$win" 2>/dev/null || echo WIDTH=640 HEIGHT=480)"
