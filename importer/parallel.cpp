@@ -22,6 +22,8 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include "platform/quit_signals.h"
 #endif
 
 namespace {
@@ -86,6 +88,10 @@ void run_chunks(int chunks, int threads, const std::function<void(int)>& work) {
     const int wanted = n > 1 ? helpers_that_fit(n - 1) : 0;
     std::vector<std::thread> helpers;
     helpers.reserve(static_cast<std::size_t>(wanted));
+    /* Quit signals are for the calling thread, which looks at the request
+       between steps. */
+    sigset_t signal_mask;
+    block_signals_for_new_threads(&signal_mask);
     for (int t = 0; t < wanted; ++t) {
         /* Under a process or memory limit fewer threads start; the pieces
            are the same. */
@@ -97,6 +103,7 @@ void run_chunks(int chunks, int threads, const std::function<void(int)>& work) {
             break;
         }
     }
+    restore_signal_mask(&signal_mask);
     take();
     for (std::thread& h : helpers) h.join();
     if (failure) std::rethrow_exception(failure);

@@ -136,9 +136,14 @@ int read_standard_input_key() {
         /* The browser's C library has no ppoll(), and a page sends no signals. */
         int ready = ::poll(&wait_for, 1, -1);
 #else
-        int ready = ::ppoll(&wait_for, 1, nullptr, &old_mask);
+        /* A sanitizer's runtime may hold a signal and run our handler only
+           on entering its ppoll() wrapper, after the test above and with
+           the signal no longer pending, so the request is looked at again
+           every so often; a plain build is woken by the signal itself. */
+        const struct timespec look_again{0, 200'000'000};
+        int ready = ::ppoll(&wait_for, 1, &look_again, &old_mask);
 #endif
-        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
         /* Readable, at its end, or broken: read() tells which, at once. */
         do {
             n = ::read(STDIN_FILENO, &c, 1);
