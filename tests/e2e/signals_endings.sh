@@ -69,10 +69,13 @@ describe_process() {
 
 # Waits for process $1 to end on its own, up to the guard; its status goes
 # to $ended_status.
-wait_for_end() {
+wait_for_end() {   # PID ROW [SIGNAL to send again while it waits for its key]
   local deadline=$((SECONDS + guard_seconds))
   while ((SECONDS < deadline)); do
     kill -0 "$1" 2>/dev/null || break
+    if [ -n "${3:-}" ] && [ "$(cut -d' ' -f1 "/proc/$1/syscall" 2>/dev/null)" = 271 ]; then
+      kill -"$3" "$1" 2>/dev/null || true
+    fi
     sleep 0.05
   done
   if kill -0 "$1" 2>/dev/null; then
@@ -179,7 +182,16 @@ check_generator_stopped() {   # ROW
   rm -f gen/shot.pcx
 }
 
+# ThreadSanitizer's runtime holds a signal until the thread's next library
+# call, and now and then (about 1 run in 100, start-up signals only, never
+# in a plain build) it never hands it on.  A generator that had its quit
+# would never reach the key wait, so one seen there has lost the signal:
+# under that runtime only, it is sent again, which is what a person would
+# do.  A second quit signal after a first one that did arrive changes
+# nothing while the program still calls on the host.
+again_in_key_wait=""
 for signal in INT TERM HUP; do
+  [ -n "${TSAN_OPTIONS:-}" ] && again_in_key_wait=$signal
   # At once: the signal lands while the tables are built (or, on a fast
   # machine, in the key wait that follows); either way nothing is written.
   row="generator, SIG$signal while it works"
@@ -187,7 +199,7 @@ for signal in INT TERM HUP; do
   pid=$!
   wait_for_handlers "$pid"
   kill -"$signal" "$pid"
-  wait_for_end "$pid" "$row"
+  wait_for_end "$pid" "$row" "$again_in_key_wait"
   check_generator_stopped "$row"
 
   row="generator, SIG$signal while it waits for the key"
