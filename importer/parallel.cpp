@@ -22,9 +22,9 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include "platform/quit_signals.h"
-#endif
 
 namespace {
 
