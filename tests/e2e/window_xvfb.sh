@@ -104,6 +104,19 @@ brightness() {   # file, window x, window y
     -format '%[fx:mean]' info:
 }
 brighter() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b + 0.05) }'; }
+# Moves the pointer to window point (X, Y) until the screen is brighter at
+# (LIT_X, LIT_Y) than at (DARK_X, DARK_Y): on a loaded machine the move may
+# take a while to reach the demo.  Fails with WHAT after the test's limit.
+move_light_to() {   # X Y LIT_X LIT_Y DARK_X DARK_Y WHAT
+  local deadline=$((SECONDS + limit))
+  while ((SECONDS < deadline)); do
+    xdotool mousemove --window "$win" "$1" "$2"
+    shot moved.png
+    brighter "$(brightness moved.png "$3" "$4")" "$(brightness moved.png "$5" "$6")" && return 0
+    sleep 0.2
+  done
+  fail "$7"
+}
 
 # Under the sanitizers: Mesa's GL drivers leak and are unloaded before the
 # leak report can name them, and their worker threads synchronise in ways
@@ -222,15 +235,7 @@ done
 # loaded machine the move may take a while to reach the demo.
 eval "$(xdotool getwindowgeometry --shell "$win")"
 win_x=$X win_y=$Y
-at_edge=""
-deadline=$((SECONDS + limit))
-while ((SECONDS < deadline)); do
-  xdotool mousemove --window "$win" 10 250
-  shot edge.png
-  if brighter "$(brightness edge.png 150 250)" "$(brightness edge.png 450 250)"; then at_edge=1; break; fi
-  sleep 0.2
-done
-[ -n "$at_edge" ] || fail "resized: the light never went to the picture's left edge"
+move_light_to 10 250 150 250 450 250 "resized: the light never went to the picture's left edge"
 xdotool click 3
 wait_demo
 [ "$status" -eq 0 ] || fail "resized: status $status, stderr: $(cat err.txt)"
@@ -291,20 +296,12 @@ win_x=$X win_y=$Y
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key --window "$win" alt+Return
 sleep 0.5
-moved=""
-deadline=$((SECONDS + limit))
-while ((SECONDS < deadline)); do
-  xdotool mousemove --window "$win" 160 120
-  shot toggled.png
-  if brighter "$(brightness toggled.png 160 120)" "$(brightness toggled.png 480 360)"; then moved=1; break; fi
-  sleep 0.2
-done
-[ -n "$moved" ] || fail "after Alt+Enter the light never went under the pointer"
+move_light_to 160 120 160 120 480 360 "after Alt+Enter the light never went under the pointer"
 xdotool click 3
 wait_demo
 eval "$(xdotool getwindowgeometry --shell "$win" 2>/dev/null || echo WIDTH=640 HEIGHT=480)"
 "$BIN/relief_check" . shot.pcx 80 50 || fail "after Alt+Enter the light is not under the pointer"
-convert toggled.png -crop "640x480+$win_x+$win_y" +repage toggled_window.png
+convert moved.png -crop "640x480+$win_x+$win_y" +repage toggled_window.png
 convert shot.pcx -filter box -resize '640x480!' expected.png
 rmse=$({ compare -metric RMSE toggled_window.png expected.png null: 2>&1 || true; } | sed -n 's/.*(\(.*\)).*/\1/p')
 awk -v e="$rmse" 'BEGIN { exit !(e != "" && e < 0.04) }' || fail "after Alt+Enter the window shows something else: RMSE $rmse"

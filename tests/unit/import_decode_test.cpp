@@ -8,6 +8,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "importer/decoders.h"
 #include "importer/orientation.h"
@@ -41,6 +44,26 @@ Photo decode(const Bytes& file, std::string* error = nullptr, std::int64_t max_p
         EXPECT_TRUE(photo.rgb.empty()) << "a refused picture leaves no pixels";
     }
     return photo;
+}
+
+/* A file the decoders must refuse, and a part of the message they give. */
+struct Refusal {
+    const char* name;
+    Bytes file;
+    const char* reason;
+};
+
+/* Each file is refused with its reason named, and with none of the
+   `never` words in the message. */
+void expect_refused(const std::vector<Refusal>& cases, std::initializer_list<const char*> never = {}) {
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        Photo p = decode(c.file, &error);
+        EXPECT_EQ(p.width, 0);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << "message: " << error;
+        for (const char* word : never) EXPECT_EQ(error.find(word), std::string::npos) << "message: " << error;
+    }
 }
 
 TEST(ImportDecode, LosslessFormatsGiveTheExactPixels) {
@@ -221,11 +244,7 @@ TEST(ImportDecode, BadFilesAreRefusedWithAReason) {
         return b;
     };
     Bytes text = {'h', 'e', 'l', 'l', 'o', '\n'};
-    struct Case {
-        const char* name;
-        Bytes file;
-        const char* reason;   /* part of the message */
-    } cases[] = {
+    expect_refused({
         {"empty", {}, "empty"},
         {"text", text, "not a PNG, JPEG, GIF or WebP"},
         {"PNG signature only", cut(png, 8), "PNG"},
@@ -240,14 +259,7 @@ TEST(ImportDecode, BadFilesAreRefusedWithAReason) {
         {"GIF truncated", cut(gif, gif.size() - 20), "GIF"},
         {"GIF 0 x 0", gif_screen(0, 0, true), "empty"},
         {"GIF 30000 x 30000", gif_screen(30000, 30000, false), "30000 x 30000 pixels"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string error;
-        Photo p = decode(c.file, &error);
-        EXPECT_EQ(p.width, 0);
-        EXPECT_NE(error.find(c.reason), std::string::npos) << "message: " << error;
-    }
+    });
 }
 
 TEST(ImportDecode, ThePixelBoundIsTheCallers) {
@@ -604,11 +616,7 @@ TEST(ImportDecode, UnsupportedKindsAreNamed) {
         return b;
     };
     const Bytes one_row(1000001, 0);   /* grey samples of either line */
-    struct Case {
-        const char* name;
-        Bytes file;
-        const char* reason;
-    } cases[] = {
+    expect_refused({
         {"12-bit JPEG", sof_as(0xC1, 12), "a 12-bit JPEG, which is not supported: save it as an 8-bit JPEG or PNG"},
         {"lossless JPEG", sof_as(0xC3, 8), "a lossless JPEG, which is not supported"},
         {"lossless hierarchical JPEG", sof_as(0xC7, 8), "a lossless JPEG, which is not supported"},
@@ -616,16 +624,7 @@ TEST(ImportDecode, UnsupportedKindsAreNamed) {
         {"PNG 1000001 x 1", png_file(1000001, 1, 8, 0, one_row), "1000001 x 1 pixels, more than the 1,000,000 a side accepted"},
         {"PNG 1 x 1000001", png_file(1, 1000001, 8, 0, one_row), "1 x 1000001 pixels, more than the 1,000,000 a side accepted"},
         {"PNG 0 x 5", png_file(0, 5, 8, 0, {}), "the PNG picture is empty (0 x 5 pixels)"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string error;
-        Photo p = decode(c.file, &error);
-        EXPECT_EQ(p.width, 0);
-        EXPECT_NE(error.find(c.reason), std::string::npos) << "message: " << error;
-        EXPECT_EQ(error.find("damaged"), std::string::npos) << "message: " << error;
-        EXPECT_EQ(error.find("Invalid IHDR"), std::string::npos) << "message: " << error;
-    }
+    }, {"damaged", "Invalid IHDR"});
 }
 
 /* A progressive JPEG of many empty scans is refused at its first damaged
