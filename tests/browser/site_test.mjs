@@ -344,9 +344,15 @@ async function generatorPage(browser, url) {
       if (marked(50) === 0) window.stripWidths.push(marked(100));
     }).observe(canvas, { attributes: true, attributeFilter: ['data-frames'] });
   });
+  /* The table is built in a few milliseconds, within one animation frame
+     on an idle machine; a browser slowed twentyfold shows the strip in
+     many frames whatever the machine's speed. */
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 20 });
   await page.setInputFiles('#picture', ramps);
   await waitForState(page, 'running', 'generator page');
   await expectCanvas(page, tableScreen, 'the table screen');
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
   const widths = await page.evaluate(() => window.stripWidths);
   /* The whole strip marks 256 pixels, all but a few (those whose colour
      is the cleared screen's) in a colour of their own: over 240. */
