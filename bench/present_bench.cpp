@@ -8,8 +8,8 @@
 
 #include "bench/bench_fixture.h"
 
-#include "platform/vga_colours.h"
-#include "platform/window_sdl_present.h"
+#include "machine/vga_colours.h"
+#include "display/window_sdl_present.h"
 #include "reference/reference.h"
 
 namespace {

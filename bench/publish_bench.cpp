@@ -9,8 +9,8 @@
 
 #include "bench/bench_fixture.h"
 #include "demo/demo.h"
-#include "platform/display_publish.h"
-#include "platform/mode13.h"
+#include "display/display_publish.h"
+#include "machine/mode13.h"
 #include "platform/pc.h"
 #include "reference/reference.h"
 

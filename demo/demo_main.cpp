@@ -8,8 +8,8 @@
 
 #include "demo/demo.h"
 #include "mouse/mouse.h"
-#include "platform/files.h"
-#include "platform/install_paths.h"
+#include "files/files.h"
+#include "files/install_paths.h"
 #include "toolkit/toolkit.h"
 
 DemoState demo_state;

@@ -19,10 +19,10 @@
 #include <string>
 
 #include "generator/generator.h"
-#include "platform/durable_file.h"
-#include "platform/files.h"
+#include "files/durable_file.h"
+#include "files/files.h"
 #include "platform/pc.h"
-#include "platform/quit.h"
+#include "process/quit.h"
 #include "toolkit/toolkit.h"
 
 namespace {

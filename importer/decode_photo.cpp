@@ -7,7 +7,7 @@
 
 #include "importer/decoders.h"
 #include "importer/orientation.h"
-#include "platform/files.h"
+#include "files/files.h"
 
 namespace {
 

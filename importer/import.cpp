@@ -5,9 +5,9 @@
 
 #include "importer/photo_palette.h"
 #include "importer/remap.h"
-#include "platform/durable_set.h"
+#include "files/durable_set.h"
 #include "platform/pc.h"
-#include "platform/pcx_encode.h"
+#include "pcx/pcx_encode.h"
 #include "toolkit/colour_match_internal.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "importer/import.h"
 #include "importer/import_options.h"
 #include "platform/host.h"
-#include "platform/quit.h"
-#include "platform/quit_signals.h"
+#include "process/quit.h"
+#include "process/quit_signals.h"
 
 #ifndef QUORVEL_IMPORT_VERSION
 #define QUORVEL_IMPORT_VERSION "unknown"

@@ -24,7 +24,7 @@
 #include <unistd.h>
 #endif
 
-#include "platform/quit_signals.h"
+#include "process/quit_signals.h"
 
 namespace {
 

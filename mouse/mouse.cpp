@@ -1,8 +1,8 @@
 /* mouse.cpp - the mouse driver wrappers. */
 #include "mouse/mouse.h"
 
-#include "platform/int33.h"
-#include "platform/mode13.h"
+#include "machine/int33.h"
+#include "machine/mode13.h"
 #include "platform/pc.h"
 
 std::int32_t mouse_x_divisor;

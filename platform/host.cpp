@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/display_publish.h"
-#include "platform/durable_file.h"
-#include "platform/durable_set.h"
+#include "display/display_publish.h"
+#include "files/durable_file.h"
+#include "files/durable_set.h"
 #include "platform/mouse_driver.h"
 #include "platform/mouse_script.h"
 #include "platform/pc.h"
-#include "platform/quit.h"
-#include "platform/frame_record.h"
-#include "platform/quit_signals.h"
-#include "platform/settings.h"
-#include "platform/std_descriptors.h"
-#include "platform/terminal_key.h"
+#include "process/quit.h"
+#include "display/frame_record.h"
+#include "process/quit_signals.h"
+#include "process/settings.h"
+#include "process/std_descriptors.h"
+#include "process/terminal_key.h"
 #include "platform/testing.h"
-#include "platform/vga.h"
-#include "platform/window.h"
+#include "machine/vga.h"
+#include "display/window.h"
 
 bool start_program(const char* name) {
     /* Before anything is opened or printed. */

@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/display_publish.h"
-#include "platform/int33.h"
-#include "platform/mode13.h"
-#include "platform/quit.h"
+#include "display/display_publish.h"
+#include "machine/int33.h"
+#include "machine/mode13.h"
+#include "process/quit.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "display/window.h"
 
 namespace {
 

@@ -21,3 +21,6 @@ void mouse_driver_use_script(std::vector<MouseScriptStep> steps);
 
 /* Where the driver's pointer is now, in driver units. */
 void mouse_driver_position(int* x, int* y);
+
+/* Tests only: no script, pointer at the centre, no buttons, no counted reads. */
+void mouse_driver_reset_for_tests();

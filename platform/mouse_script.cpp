@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/files.h"
+#include "files/files.h"
 
 namespace {
 

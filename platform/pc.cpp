@@ -14,20 +14,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/display_module.h"
-#include "platform/frame_record.h"
-#include "platform/int33.h"
+#include "display/display_module.h"
+#include "display/frame_record.h"
+#include "machine/int33.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc_trace.h"
-#include "platform/quit.h"
-#include "platform/quit_signals.h"
-#include "platform/settings.h"
-#include "platform/snapshot.h"
-#include "platform/terminal_key.h"
-#include "platform/vga.h"
-#include "platform/window.h"
+#include "process/quit.h"
+#include "process/quit_signals.h"
+#include "process/settings.h"
+#include "display/snapshot.h"
+#include "process/terminal_key.h"
+#include "machine/vga.h"
+#include "display/window.h"
 
-std::uint8_t pc_display_memory[pc_display_memory_size];
 
 namespace {
 

@@ -6,15 +6,18 @@
    0x13 display memory, real-mode software interrupts with a register block
    (the INT 33h mouse driver), the DOS "read key with echo" service and the
    100-tick process clock.  Which host shows the result (an SDL window or
-   nothing at all) is decided in settings.h; code above this layer never knows. */
+   nothing at all) is decided in settings.h; code above this layer never knows.
+   Display memory and the register block are the machine's
+   (machine/display_memory.h, machine/registers.h); the DOS file names are
+   files/files.h's. */
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-/* Mode 0x13 display memory, the bytes at 0xA0000 on the real machine. */
-constexpr std::size_t pc_display_memory_size = 65536;
-extern std::uint8_t pc_display_memory[pc_display_memory_size];
+#include "files/files.h"
+#include "machine/display_memory.h"
+#include "machine/registers.h"
 
 /* The program finished writing display memory (a whole frame, a progress
    mark).  Nothing a DOS program calls; the toolkit's display operations do,
@@ -27,12 +30,6 @@ void pc_bios_set_video_mode(std::uint8_t mode);
 /* OUT port, value: one byte to an I/O port (0x3C8 DAC write index,
    0x3C9 DAC data). */
 void pc_port_write_byte(std::uint16_t port, std::uint8_t value);
-
-/* The register block of a real-mode interrupt, as the DOS extender passes it. */
-struct PcRegisters {
-    std::uint32_t eax, ebx, ecx, edx, esi, edi;
-    std::uint32_t carry_flag;
-};
 
 /* Issue real-mode software interrupt `number` with `regs` in; `regs` holds
    the registers the service returned.  INT 33h reaches the mouse driver. */
@@ -48,21 +45,3 @@ int pc_dos_read_key_echo();
 /* The C library's clock(): 100 ticks a second since the program started;
    it keeps counting past midnight. */
 std::int32_t pc_clock();
-
-/* DOS file names ignore case.  Opens `path` for reading ("rb") the way DOS
-   finds it: the file pc_dos_resolve_name() names.  Only regular files are opened, so a folder, a FIFO
-   or a device never blocks or misleads a loader.  Returns null with errno
-   set (EISDIR or EINVAL for something that is not a regular file). */
-#include <cstdio>
-std::FILE* pc_dos_open_read(const char* path);
-
-/* The name DOS would use for `path`: the entry of its folder whose name
-   matches `path`'s last part ignoring case, else `path` itself.  When
-   several match, the smallest in byte order, whichever spelling was asked
-   for, so every program picks the same file; that is said once on standard
-   error, naming them all.  A folder that may be entered but not listed
-   (mode 0711) is said once on standard error, and the name found there by
-   dos_name_by_spellings() (files.h) instead.  Reads the folder; changes
-   nothing. */
-#include <string>
-std::string pc_dos_resolve_name(const char* path);

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "platform/quit_signals.h"
+#include "process/quit_signals.h"
 #include "toolkit/colour_match_internal.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"

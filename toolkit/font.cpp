@@ -17,7 +17,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/install_paths.h"
+#include "files/install_paths.h"
 #include "platform/pc.h"
 #include "toolkit/toolkit.h"
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/mode13.h"
+#include "machine/mode13.h"
 
 /* 256 entries of red, green, blue; 6-bit DAC values 0..63. */
 typedef std::uint8_t Palette[256][3];

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/host.h"
-#include "platform/snapshot.h"
+#include "display/snapshot.h"
 #include "toolkit/toolkit.h"
 
 namespace {

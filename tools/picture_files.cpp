@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/durable_file.h"
-#include "platform/snapshot.h"
+#include "files/durable_file.h"
+#include "display/snapshot.h"
 
 bool write_picture(const char* tool, const std::string& folder, const char* name, const std::uint8_t* pixels,
                    const std::uint8_t palette[256][3]) {

@@ -31,6 +31,7 @@ set(QUORVEL_COLOUR_MATCH_LIBRARY colour_match)
 set(QUORVEL_SITE ${CMAKE_BINARY_DIR}/site)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${QUORVEL_SITE})
 
+add_subdirectory(pcx)
 add_subdirectory(platform)
 add_subdirectory(toolkit)
 add_subdirectory(mouse)
@@ -38,9 +39,6 @@ add_subdirectory(demo)
 add_subdirectory(generator)
 add_subdirectory(importer)
 add_subdirectory(web)
-# The page's files are all in the program's current folder; there is no
-# install tree to fall back on.
-target_sources(platform PRIVATE ${CMAKE_SOURCE_DIR}/platform/install_paths.cpp)
 
 if(QUORVEL_TESTS)
   enable_testing()

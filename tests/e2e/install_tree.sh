@@ -205,7 +205,7 @@ grep -q "cannot open fog.tbl: No such file" "$WORK/err.txt" || fail "unlisted fo
 # The manual pages render without warnings; the demo's and the
 # generator's name every setting the host layer reads, the importer's
 # every option its usage lists.
-settings=$(grep -ho '"QUORVEL_[A-Z_]*"' "$SOURCE_DIR"/platform/*.cpp | tr -d '"' | sort -u)
+settings=$(grep -ho '"QUORVEL_[A-Z_]*"' "$SOURCE_DIR"/platform/*.cpp "$SOURCE_DIR"/platform/*/*.cpp | tr -d '"' | sort -u)
 [ -n "$settings" ] || fail "no settings found in the sources"
 options=$("$stage/usr/bin/quorvel-import" --help | grep -o -- '--[a-z]*' | sort -u)
 [ -n "$options" ] || fail "no options in quorvel-import's usage"

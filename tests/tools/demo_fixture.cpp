@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/durable_file.h"
-#include "platform/mode13.h"
-#include "platform/snapshot.h"
+#include "files/durable_file.h"
+#include "machine/mode13.h"
+#include "display/snapshot.h"
 
 namespace {
 

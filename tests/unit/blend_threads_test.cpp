@@ -32,7 +32,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/quit_signals.h"
+#include "process/quit_signals.h"
 #include "test_support.h"
 #include "toolkit/colour_match_internal.h"
 #include "toolkit/toolkit.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <thread>
 
-#include "platform/display_publish.h"
-#include "platform/mode13.h"
+#include "display/display_publish.h"
+#include "machine/mode13.h"
 #include "platform/pc.h"
 #include "test_support.h"
 

@@ -5,8 +5,8 @@
 
 #include "platform/pc.h"
 #include "platform/pc_trace.h"
-#include "platform/snapshot.h"
-#include "platform/vga.h"
+#include "display/snapshot.h"
+#include "machine/vga.h"
 #include "test_support.h"
 #include "toolkit/toolkit.h"
 

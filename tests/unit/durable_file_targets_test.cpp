@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/durable_file.h"
+#include "files/durable_file.h"
 #include "test_support.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/durable_file.h"
+#include "files/durable_file.h"
 #include "test_support.h"
 
 namespace {

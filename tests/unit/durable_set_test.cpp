@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/durable_set.h"
+#include "files/durable_set.h"
 #include "platform/host.h"
-#include "platform/quit.h"
-#include "platform/quit_signals.h"
+#include "process/quit.h"
+#include "process/quit_signals.h"
 #include "platform/testing.h"
 #include "test_support.h"
 

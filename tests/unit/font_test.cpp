@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "platform/snapshot.h"
-#include "platform/vga.h"
+#include "display/snapshot.h"
+#include "machine/vga.h"
 #include "test_support.h"
 #include "toolkit/toolkit.h"
 

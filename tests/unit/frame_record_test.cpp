@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_record.h"
+#include "display/frame_record.h"
 #include "platform/pc.h"
 #include "test_support.h"
 #include "toolkit/toolkit.h"

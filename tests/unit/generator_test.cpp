@@ -8,7 +8,7 @@
 #include <string>
 
 #include "generator/generator.h"
-#include "platform/vga.h"
+#include "machine/vga.h"
 #include "test_support.h"
 #include "toolkit/toolkit.h"
 

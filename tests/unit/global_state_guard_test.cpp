@@ -7,7 +7,7 @@
 #include "demo/demo.h"
 #include "mouse/mouse.h"
 #include "platform/pc.h"
-#include "platform/vga.h"
+#include "machine/vga.h"
 #include "test_support.h"
 #include "toolkit/colour_match_internal.h"
 #include "toolkit/testing.h"

@@ -13,7 +13,7 @@
 #include "importer/photo_palette.h"
 #include "importer/remap.h"
 #include "importer/shade_samples.h"
-#include "platform/pcx_encode.h"
+#include "pcx/pcx_encode.h"
 #include "test_support.h"
 #include "toolkit/toolkit.h"
 

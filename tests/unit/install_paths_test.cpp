@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/install_paths.h"
+#include "files/install_paths.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "platform/host.h"
-#include "platform/quit.h"
+#include "process/quit.h"
 #include "platform/pc.h"
 #include "test_support.h"
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/pc_trace.h"
-#include "platform/vga.h"
-#include "platform/vga_colours.h"
+#include "machine/vga.h"
+#include "machine/vga_colours.h"
 #include "test_support.h"
 #include "toolkit/toolkit.h"
 

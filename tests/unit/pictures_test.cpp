@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/snapshot.h"
+#include "display/snapshot.h"
 #include "test_support.h"
 #include "toolkit/toolkit.h"
 #include "tools/default_pictures.h"

@@ -21,8 +21,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/quit.h"
-#include "platform/quit_signals.h"
+#include "process/quit.h"
+#include "process/quit_signals.h"
 #include "platform/testing.h"
 #include "test_support.h"
 

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "platform/std_descriptors.h"
+#include "process/std_descriptors.h"
 
 namespace {
 

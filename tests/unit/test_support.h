@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "demo/demo.h"
-#include "platform/quit.h"
-#include "platform/settings.h"
+#include "process/quit.h"
+#include "process/settings.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"
 

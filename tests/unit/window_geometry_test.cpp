@@ -1,6 +1,6 @@
 /* window_geometry_test.cpp - the window's picture rectangle, pointer mapping,
    scale choice, button latch and key characters, without a display. */
-#include "platform/window_geometry.h"
+#include "display/window_geometry.h"
 
 #include <gtest/gtest.h>
 

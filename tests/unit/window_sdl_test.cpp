@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/display_module.h"
-#include "platform/mode13.h"
+#include "display/display_module.h"
+#include "machine/mode13.h"
 #include "platform/pc.h"
-#include "platform/window.h"
+#include "display/window.h"
 #include "test_support.h"
 
 namespace {

@@ -1,0 +1,119 @@
+/* window_geometry.cpp - picture rectangle, pointer mapping, buttons, keys.
+
+   Integer arithmetic throughout, so a mapping and its inverse agree exactly
+   and the same window size always gives the same units. */
+#include "display/window_geometry.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+/* floor((2 * offset + 1) * units / (2 * length)), clamped to 0..units-1:
+   the unit under the centre of pixel `offset` of a span of `length` pixels. */
+int pixel_centre_to_unit(int offset, int length, int units) {
+    if (length <= 0 || offset < 0) return 0;
+    if (offset >= length) return units - 1;
+    long long u = (2LL * offset + 1) * units / (2LL * length);
+    return static_cast<int>(std::clamp<long long>(u, 0, units - 1));
+}
+
+/* The pixel of a span of `length` pixels that holds the centre of `unit`. */
+int unit_centre_to_pixel(int unit, int length, int units) {
+    unit = std::clamp(unit, 0, units - 1);
+    long long p = (2LL * unit + 1) * length / (2LL * units);
+    return static_cast<int>(std::clamp<long long>(p, 0, std::max(0, length - 1)));
+}
+
+int factor_covering(int pixels, int source, int max_texture) {
+    int f = std::max(1, (pixels + source - 1) / source);
+    if (max_texture > 0) f = std::min(f, std::max(1, max_texture / source));
+    return f;
+}
+
+}  // namespace
+
+WindowRect window_picture_rect(int out_w, int out_h) {
+    out_w = std::max(out_w, 1);
+    out_h = std::max(out_h, 1);
+    WindowRect r{0, 0, out_w, out_h};
+    if (static_cast<long long>(out_w) * window_aspect_height > static_cast<long long>(out_h) * window_picture_width) {
+        r.w = std::max(1, static_cast<int>(static_cast<long long>(out_h) * window_picture_width / window_aspect_height));
+        r.x = (out_w - r.w) / 2;
+    } else {
+        r.h = std::max(1, static_cast<int>(static_cast<long long>(out_w) * window_aspect_height / window_picture_width));
+        r.y = (out_h - r.h) / 2;
+    }
+    return r;
+}
+
+int window_default_scale(int usable_w, int usable_h) {
+    int n = std::min(usable_w / window_picture_width, usable_h / window_aspect_height);
+    return std::max(1, n);
+}
+
+void window_upscale_factors(const WindowRect& rect, int max_texture_w, int max_texture_h, int* fx, int* fy) {
+    *fx = factor_covering(rect.w, window_picture_width, max_texture_w);
+    *fy = factor_covering(rect.h, window_picture_height, max_texture_h);
+}
+
+void window_pixel_to_driver(const WindowRect& rect, int px, int py, int* driver_x, int* driver_y) {
+    *driver_x = pixel_centre_to_unit(px - rect.x, rect.w, window_driver_width);
+    *driver_y = pixel_centre_to_unit(py - rect.y, rect.h, window_driver_height);
+}
+
+void window_driver_to_pixel(const WindowRect& rect, int driver_x, int driver_y, int* px, int* py) {
+    *px = rect.x + unit_centre_to_pixel(driver_x, rect.w, window_driver_width);
+    *py = rect.y + unit_centre_to_pixel(driver_y, rect.h, window_driver_height);
+}
+
+unsigned window_button_bit(int button_number) {
+    switch (button_number) {
+    case 1: return 1u;   /* left */
+    case 3: return 2u;   /* right */
+    case 2: return 4u;   /* middle */
+    default: return 0u;
+    }
+}
+
+void window_buttons_press(WindowButtons* b, unsigned bit) {
+    b->held |= bit;
+    b->pressed_since_read |= bit;
+}
+
+void window_buttons_release(WindowButtons* b, unsigned bit) { b->held &= ~bit; }
+
+unsigned window_buttons_read(WindowButtons* b) {
+    unsigned mask = b->held | b->pressed_since_read;
+    b->pressed_since_read = 0;
+    return mask;
+}
+
+int window_key_character(int key, bool shift, bool ctrl, bool caps_lock) {
+    if (key == 13 || key == 27 || key == 8 || key == 9 || key == 127) return key;
+    if (key == ' ') return ' ';
+    if (key >= 'a' && key <= 'z') {
+        if (ctrl) return key - 'a' + 1;
+        return (shift != caps_lock) ? key - 'a' + 'A' : key;
+    }
+    if (ctrl) {
+        /* The control codes the keyboard BIOS gives for these three. */
+        if (key == '[') return 27;
+        if (key == '\\') return 28;
+        if (key == ']') return 29;
+        return 0;
+    }
+    static const char unshifted[] = "1234567890-=[]\\;',./`";
+    static const char shifted[] = "!@#$%^&*()_+{}|:\"<>?~";
+    if (key > 0 && key < 128) {
+        const char* at = std::strchr(unshifted, key);
+        if (at) return shift ? shifted[at - unshifted] : key;
+    }
+    return 0;
+}
+
+std::string window_title(const char* program_name, int frames_per_second) {
+    std::string title = program_name;
+    if (frames_per_second >= 0) title += " - " + std::to_string(frames_per_second) + " fps";
+    return title;
+}

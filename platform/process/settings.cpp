@@ -1,0 +1,58 @@
+/* settings.cpp - the QUORVEL_* environment variables. */
+#include "process/settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+HostSettings current;
+std::string program_name = "quorvel";
+
+bool parse_scale(const char* text, int* scale) {
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < 1 || v > 64) return false;
+    *scale = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+bool host_settings_from_environment(HostSettings* out, int* status) {
+    HostSettings s;
+    const char* video = std::getenv("QUORVEL_VIDEO");
+    if (video && *video) {
+        if (std::strcmp(video, "window") == 0) {
+            s.video = HostVideo::window;
+        } else if (std::strcmp(video, "headless") == 0) {
+            s.video = HostVideo::headless;
+        } else {
+            std::fprintf(stderr, "%s: QUORVEL_VIDEO=%s is not known; use window or headless\n",
+                         program_name.c_str(), video);
+            *status = 2;
+            return false;
+        }
+    }
+    const char* scale = std::getenv("QUORVEL_SCALE");
+    if (scale && *scale && !parse_scale(scale, &s.scale)) {
+        std::fprintf(stderr, "%s: QUORVEL_SCALE=%s is not a whole number from 1 to 64\n", program_name.c_str(),
+                     scale);
+        *status = 2;
+        return false;
+    }
+    if (const char* mouse = std::getenv("QUORVEL_MOUSE")) s.mouse_script = mouse;
+    if (const char* snapshot = std::getenv("QUORVEL_SNAPSHOT")) s.snapshot = snapshot;
+    if (const char* record = std::getenv("QUORVEL_RECORD")) s.record = record;
+    *out = s;
+    return true;
+}
+
+const HostSettings& host_settings() { return current; }
+
+void host_use_settings(const HostSettings& settings) { current = settings; }
+
+const char* host_program_name() { return program_name.c_str(); }
+
+void host_set_program_name(const char* name) { program_name = name ? name : ""; }
