@@ -128,7 +128,7 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 # The targets and their longest inputs: fuzz/targets.txt, the one list.
 FUZZ_LIST    := fuzz/targets.txt
-FUZZ_TARGETS := $(shell awk '/^[a-z_]+[ \t]/ {print $$1}' $(FUZZ_LIST))
+FUZZ_TARGETS := $(shell awk '!/^#/ && NF {print $$1}' $(FUZZ_LIST))
 fuzz_max_len  = $(shell awk '$$1 == "$(1)" {print $$2}' $(FUZZ_LIST))
 
 fuzz: fuzz-build
