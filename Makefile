@@ -126,12 +126,10 @@ bench-web: web browser-deps
 # and crashes are kept in fuzz/crashes/ for fuzz/regressions/.
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := pcx table mouse_script snapshot import
-FUZZ_MAX_LEN_pcx := 8192
-FUZZ_MAX_LEN_table := 70000
-FUZZ_MAX_LEN_mouse_script := 4096
-FUZZ_MAX_LEN_snapshot := 4096
-FUZZ_MAX_LEN_import := 16384
+# The targets and their longest inputs: fuzz/targets.txt, the one list.
+FUZZ_LIST    := fuzz/targets.txt
+FUZZ_TARGETS := $(shell awk '!/^#/ && NF {print $$1}' $(FUZZ_LIST))
+fuzz_max_len  = $(shell awk '$$1 == "$(1)" {print $$2}' $(FUZZ_LIST))
 
 fuzz: fuzz-build
 	@status=0; for t in $(FUZZ_TARGETS); do $(MAKE) --no-print-directory fuzz-run-$$t || status=1; done; \
@@ -145,7 +143,7 @@ fuzz-build: deps
 fuzz-run-%:
 	mkdir -p fuzz/crashes $(FUZZ_BUILD)/corpus/$*
 	$(FUZZ_BUILD)/bin/fuzz_$* $(FUZZ_BUILD)/corpus/$* fuzz/corpus/$* \
-	  $(if $(wildcard fuzz/$*.dict),-dict=fuzz/$*.dict) -max_len=$(FUZZ_MAX_LEN_$*) \
+	  $(if $(wildcard fuzz/$*.dict),-dict=fuzz/$*.dict) -max_len=$(call fuzz_max_len,$*) \
 	  -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=fuzz/crashes/$*- -print_final_stats=1
 
 clean:

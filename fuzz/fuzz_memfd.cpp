@@ -1,4 +1,6 @@
-/* fuzz_memfd.cpp - the in-memory file and the fill pattern of the targets. */
+/* fuzz_memfd.cpp - the in-memory file of the targets. */
+#include "fuzz/fuzz_memfd.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -18,13 +20,4 @@ std::string fuzz_memfd_path(const std::uint8_t* data, std::size_t size) {
         done += static_cast<std::size_t>(n);
     }
     return "/proc/self/fd/" + std::to_string(fd);
-}
-
-const std::uint8_t* fuzz_pattern() {
-    static const std::uint8_t* pattern = [] {
-        static std::uint8_t bytes[fuzz_pattern_size];
-        for (std::size_t i = 0; i < fuzz_pattern_size; ++i) bytes[i] = static_cast<std::uint8_t>(0xA5 ^ (i * 7));
-        return bytes;
-    }();
-    return pattern;
 }

@@ -1,6 +1,6 @@
 /* pcx_target.cpp - fuzz target: PCX decoding, in memory and from a file.
 
-   Every input is decoded by decode_pcx into a 65,535-byte picture buffer
+   Every input is decoded by pcx_decode into a 65,535-byte picture buffer
    and a palette, both filled with a pattern first.  The result is checked
    byte for byte against a plain reading of the format written here from
    the rules (unbounded, then cut at the capacity): every written byte must
@@ -10,13 +10,16 @@
    bytes the decoder ignores (x and y minimum) must give a prefix of the
    same picture, into a buffer of exactly that size so AddressSanitizer
    sees a write past it.  Finally load_pcx reads the input as a file and
-   must agree with decode_pcx in every field. */
+   must agree with pcx_decode in every field. */
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_memfd.h"
+#include "fuzz/fuzz_pattern.h"
+#include "pcx/pcx_decode.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -48,7 +51,7 @@ Expected reference_decode(const std::uint8_t* data, std::size_t size, std::size_
     return e;
 }
 
-void check_pixels(const PcxLoadResult& r, const Expected& e, const std::uint8_t* buffer, std::size_t capacity) {
+void check_pixels(const PcxDecodeResult& r, const Expected& e, const std::uint8_t* buffer, std::size_t capacity) {
     FUZZ_CHECK(r.pixels_written <= capacity, "pixels_written beyond the capacity");
     FUZZ_CHECK(r.pixels_written == e.pixels.size(), "pixels_written differs from the reference");
     FUZZ_CHECK(r.buffer_full == e.full, "buffer_full differs from the reference");
@@ -58,7 +61,7 @@ void check_pixels(const PcxLoadResult& r, const Expected& e, const std::uint8_t*
     FUZZ_CHECK(fuzz_holds_pattern(buffer, r.pixels_written, capacity), "a byte past pixels_written was written");
 }
 
-void check_palette(const PcxLoadResult& r, const std::uint8_t* data, std::size_t size, const Palette palette) {
+void check_palette(const PcxDecodeResult& r, const std::uint8_t* data, std::size_t size, const Palette palette) {
     FUZZ_CHECK(r.palette_read == (size >= 768), "palette_read differs from the file's size");
     for (int i = 0; i < 256; ++i)
         for (int c = 0; c < 3; ++c) {
@@ -68,8 +71,7 @@ void check_palette(const PcxLoadResult& r, const std::uint8_t* data, std::size_t
         }
 }
 
-void check_header_fields(const PcxLoadResult& r, const std::uint8_t* data, std::size_t size) {
-    FUZZ_CHECK(r.opened, "not opened");
+void check_header_fields(const PcxDecodeResult& r, const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(r.file_size == static_cast<std::int64_t>(size), "file_size differs");
     FUZZ_CHECK(r.bits_per_pixel == (size > 3 ? data[3] : 0), "bits_per_pixel differs");
     FUZZ_CHECK(r.planes == (size > 65 ? data[65] : 0), "planes differs");
@@ -86,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Palette palette;
     fuzz_fill_pattern(pixels, capacity);
     fuzz_fill_pattern(&palette[0][0], sizeof palette);
-    PcxLoadResult r = decode_pcx(data, size, pixels, capacity, palette);
+    PcxDecodeResult r = pcx_decode(data, size, pixels, capacity, palette);
     check_header_fields(r, data, size);
     check_pixels(r, expected, pixels, capacity);
     check_palette(r, data, size, palette);
@@ -97,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_fill_pattern(few, small);
     Palette scratch;
     fuzz_fill_pattern(&scratch[0][0], sizeof scratch);
-    PcxLoadResult cut = decode_pcx(data, size, few, small, scratch);
+    PcxDecodeResult cut = pcx_decode(data, size, few, small, scratch);
     check_pixels(cut, reference_decode(data, size, small), few, small);
     check_palette(cut, data, size, scratch);
     std::free(few);
@@ -108,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_fill_pattern(loaded, capacity);
     fuzz_fill_pattern(&scratch[0][0], sizeof scratch);
     PcxLoadResult f = load_pcx(path.c_str(), loaded, capacity, scratch);
+    FUZZ_CHECK(f.opened, "not opened");
     check_header_fields(f, data, size);
     check_pixels(f, expected, loaded, capacity);
     check_palette(f, data, size, scratch);

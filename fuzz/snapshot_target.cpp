@@ -2,7 +2,7 @@
 
    The input gives a palette (its first 768 bytes, 6-bit values) and the
    pixels of a 320 x 200 picture (the rest, repeated to fill the picture).
-   encode_pcx_picture must give a file that the toolkit's own decoder turns
+   encode_pcx_picture must give a file that the programs' decoder turns
    back into exactly those 64,000 pixels and palette entries 0..254, with the
    marker 12 before the palette, and whose runs never cross the end of a
    line, as other programs that read PCX files expect. */
@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "display/snapshot.h"
+#include "pcx/pcx_decode.h"
+#include "pcx/pcx_encode.h"
 #include "toolkit/toolkit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::uint8_t> decoded(surface_buffer_size, 0);
     Palette back = {};
-    PcxLoadResult r = decode_pcx(file.data(), file.size(), decoded.data(), decoded.size(), back);
+    PcxDecodeResult r = pcx_decode(file.data(), file.size(), decoded.data(), decoded.size(), back);
     FUZZ_CHECK(r.pixels_written == surface_pixels, "does not decode to 64000 pixels");
     FUZZ_CHECK(std::memcmp(decoded.data(), pixels.data(), surface_pixels) == 0, "pixels differ");
     FUZZ_CHECK(std::memcmp(back, palette, 255 * 3) == 0, "palette entries 0..254 differ");

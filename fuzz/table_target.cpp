@@ -11,6 +11,8 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_memfd.h"
+#include "fuzz/fuzz_pattern.h"
 #include "toolkit/toolkit.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "importer/remap.h"
 #include "files/durable_set.h"
 #include "platform/pc.h"
+#include "pcx/pcx_decode.h"
 #include "pcx/pcx_encode.h"
 #include "toolkit/colour_match_internal.h"
 
@@ -27,7 +28,7 @@ void shade_table_for_picture(const std::vector<std::uint8_t>& colour_file, std::
     /* The loader starts from an all-black palette and fills entries 0..254. */
     std::vector<std::uint8_t> pixels(surface_buffer_size);
     std::memset(toolkit_state.palette, 0, sizeof toolkit_state.palette);
-    decode_pcx(colour_file.data(), colour_file.size(), pixels.data(), pixels.size(), toolkit_state.palette);
+    pcx_decode(colour_file.data(), colour_file.size(), pixels.data(), pixels.size(), toolkit_state.palette);
     std::vector<std::uint8_t> toward_white(table_buffer_size), toward_black(table_buffer_size);
     make_blend_table(63.0f, 63.0f, 63.0f, toward_white.data(), toolkit_state.palette);
     make_blend_table(0.0f, 0.0f, 0.0f, toward_black.data(), toolkit_state.palette);

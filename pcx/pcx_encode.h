@@ -1,11 +1,11 @@
 /* pcx_encode.h - an 8-bit picture as the bytes of a PCX file.
 
    One plane of 8 bits, run-length encoded per line (lines padded to an
-   even number of bytes), then the marker byte 12 and 256 palette entries.
-   Each 6-bit DAC value is stored as (v << 2) | (v >> 4), so the toolkit's
-   loader (which divides by 4) reads the DAC values back exactly and other
-   tools show the real colours.  Pure: no files, no global state, so the
-   snapshot, the tools and the photo importer share it. */
+   even number of bytes), then the palette marker and 256 palette entries,
+   in the format of pcx_format.h.  Each 6-bit DAC value is stored by
+   pcx_dac_to_file, so pcx_decode reads the DAC values back exactly and
+   other tools show the real colours.  Pure: no files, no global state, so
+   the snapshot, the tools and the photo importer share it. */
 #pragma once
 
 #include <cstdint>

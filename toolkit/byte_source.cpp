@@ -1,10 +1,10 @@
-/* byte_source.cpp - memory and file byte sources, and measuring a stream. */
+/* byte_source.cpp - a file's bytes read a window at a time, and measuring
+   a stream. */
 #include "toolkit/byte_source.h"
 
 #include <sys/types.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/pc.h"
 #include "toolkit/toolkit.h"
@@ -21,17 +21,7 @@ bool seek_to(ByteSource* source, std::int64_t offset) {
 
 }  // namespace
 
-void open_memory_source(ByteSource* source, const std::uint8_t* data, std::size_t size) {
-    source->opened = true;
-    source->error = 0;
-    source->size = static_cast<std::int64_t>(size);
-    source->bytes = data;
-    source->stream = nullptr;
-    source->stream_at = 0;
-}
-
 void open_file_source(ByteSource* source, const char* path) {
-    source->bytes = nullptr;
     source->stream_at = 0;
     source->stream = pc_dos_open_read(path);
     source->opened = source->stream != nullptr;
@@ -46,14 +36,7 @@ void close_source(ByteSource* source) {
 
 const std::uint8_t* source_bytes(ByteSource* source, std::int64_t offset, std::size_t n, std::size_t* got) {
     *got = 0;
-    if (offset < 0) return nullptr;
-    if (!source->stream) {
-        if (!source->bytes || offset >= source->size) return nullptr;
-        std::size_t left = static_cast<std::size_t>(source->size - offset);
-        *got = n < left ? n : left;
-        return source->bytes + offset;
-    }
-    if (!seek_to(source, offset)) return nullptr;
+    if (!source->stream || offset < 0 || !seek_to(source, offset)) return nullptr;
     if (n > sizeof source->window) n = sizeof source->window;
     *got = std::fread(source->window, 1, n, source->stream);
     source->stream_at += static_cast<std::int64_t>(*got);
@@ -61,13 +44,7 @@ const std::uint8_t* source_bytes(ByteSource* source, std::int64_t offset, std::s
 }
 
 std::size_t source_copy(ByteSource* source, std::int64_t offset, std::uint8_t* out, std::size_t n) {
-    if (!source->stream) {
-        std::size_t got;
-        const std::uint8_t* bytes = source_bytes(source, offset, n, &got);
-        if (got) std::memcpy(out, bytes, got);
-        return got;
-    }
-    if (offset < 0 || !seek_to(source, offset)) return 0;
+    if (!source->stream || offset < 0 || !seek_to(source, offset)) return 0;
     std::size_t got = std::fread(out, 1, n, source->stream);
     source->stream_at += static_cast<std::int64_t>(got);
     return got;

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "machine/mode13.h"
+#include "pcx/pcx_decode.h"
 
 /* 256 entries of red, green, blue; 6-bit DAC values 0..63. */
 typedef std::uint8_t Palette[256][3];
@@ -100,18 +101,12 @@ void palette_ramp(std::uint32_t first, std::uint32_t last, std::uint32_t red0, s
 std::int32_t file_length(std::FILE* stream);
 
 /* What a loader did, for callers that want to know; callers that ignore it
-   go on exactly as before.  A loader never writes past `capacity` bytes. */
-struct PcxLoadResult {
+   go on exactly as before.  A loader never writes past `capacity` bytes.
+   The decoding facts are pcx_decode.h's; a loader adds whether the file
+   opened. */
+struct PcxLoadResult : PcxDecodeResult {
     bool opened = false;
     int error = 0;                  /* errno when not opened */
-    std::int64_t file_size = 0;
-    std::size_t pixels_written = 0; /* decoded bytes stored in the buffer */
-    std::int64_t pixel_bytes_consumed = 0; /* encoded bytes taken from offset 128 on */
-    bool palette_read = false;      /* false: file too short, palette untouched */
-    bool buffer_full = false;       /* decoding stopped at the capacity */
-    std::uint8_t bits_per_pixel = 0;/* header byte 3 */
-    std::uint8_t planes = 0;        /* header byte 65 */
-    int palette_marker = -1;        /* byte at L - 769, -1 when there is none */
 };
 
 struct TableLoadResult {
@@ -121,14 +116,8 @@ struct TableLoadResult {
     std::size_t bytes_read = 0;     /* min(file_size, capacity) unless the file shrank */
 };
 
-/* Decodes the L = `size` bytes at `data` as a 256-colour PCX file.  The
-   header is not checked, only noted in the result.  L - 897 bytes from
-   offset 128 are run-length decoded into `pixels`, up to `capacity` bytes
-   (a byte with both top bits set is a count 0..63 for the byte after it,
-   which may be the palette marker; any other byte is one pixel); nothing
-   is written past the decoded bytes.  When L >= 768, entries 0..254 of
-   `palette` get the last 768 bytes divided by 4 and entry 255 is left
-   alone; a shorter file leaves `palette` untouched. */
+/* pcx_decode (pcx/pcx_decode.h, which says what is read and written) on
+   the `size` bytes at `data`; the result says it opened. */
 PcxLoadResult decode_pcx(const std::uint8_t* data, std::size_t size, std::uint8_t* pixels,
                          std::size_t capacity, Palette palette);
 

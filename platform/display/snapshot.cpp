@@ -5,6 +5,7 @@
 #include "machine/display_memory.h"
 #include "machine/mode13.h"
 #include "machine/vga.h"
+#include "pcx/pcx_encode.h"
 
 bool write_display_snapshot(const std::string& path, std::string* error) {
     VgaDacSnapshot dac;

@@ -1,8 +1,11 @@
 /* pcx_test.cpp - PCX decoding and the raw table loader. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "pcx/pcx_decode.h"
 #include "test_support.h"
 #include "toolkit/toolkit.h"
 
@@ -177,6 +180,71 @@ TEST(PcxFile, RunsSplitBetweenReadsDecodeAsInMemory) {
         EXPECT_EQ(a, b) << "lead " << lead;
         /* 20000 runs of 3, 4 and 5 pixels overflow the buffer. */
         EXPECT_TRUE(ra.buffer_full) << "lead " << lead;
+    }
+}
+
+/* Hands out a file in pieces of at most `piece` bytes, counting the reads. */
+struct PieceReader {
+    const std::vector<std::uint8_t>* file;
+    std::size_t piece;
+    std::size_t reads = 0;
+};
+
+const std::uint8_t* read_in_pieces(void* context, std::int64_t offset, std::size_t n, std::size_t* got) {
+    PieceReader* r = static_cast<PieceReader*>(context);
+    ++r->reads;
+    *got = 0;
+    if (offset < 0 || static_cast<std::size_t>(offset) >= r->file->size()) return nullptr;
+    std::size_t left = r->file->size() - static_cast<std::size_t>(offset);
+    *got = std::min({n, left, r->piece});
+    return r->file->data() + offset;
+}
+
+TEST(PcxPieces, AnyPieceSizeDecodesAsTheWholeFile) {
+    /* Count and value pairs, single pixels and count bytes 0xC0 mixed, so
+       with every piece size some count byte ends a piece; a palette of
+       distinct bytes, so a palette put together wrongly is seen. */
+    std::vector<std::uint8_t> enc;
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 3 == 0) enc.push_back(static_cast<std::uint8_t>(i % 192));
+        enc.push_back(static_cast<std::uint8_t>(0xC0 + i % 5));
+        enc.push_back(static_cast<std::uint8_t>(i * 11));
+    }
+    std::vector<std::uint8_t> pal(768);
+    for (int i = 0; i < 768; ++i) pal[i] = static_cast<std::uint8_t>(i * 5 + i / 256);
+    const std::vector<std::uint8_t> file = pcx_file(enc, pal);
+
+    for (std::size_t capacity : {surface_buffer_size, std::size_t{1000}}) {
+        std::vector<std::uint8_t> whole(capacity, 0x5A);
+        Palette whole_palette;
+        std::memset(whole_palette, 0x33, sizeof whole_palette);
+        PcxDecodeResult w = pcx_decode(file.data(), file.size(), whole.data(), capacity, whole_palette);
+        ASSERT_TRUE(w.palette_read);
+        ASSERT_EQ(w.buffer_full, capacity == 1000);
+
+        for (std::size_t piece : {1, 2, 3, 7, 64, 127, 128, 129, 4096}) {
+            SCOPED_TRACE("capacity " + std::to_string(capacity) + ", pieces of " + std::to_string(piece));
+            PieceReader pieces{&file, piece};
+            std::vector<std::uint8_t> out(capacity, 0x5A);
+            Palette palette;
+            std::memset(palette, 0x33, sizeof palette);
+            PcxDecodeResult r = pcx_decode_from(static_cast<std::int64_t>(file.size()),
+                                                PcxByteReader{read_in_pieces, &pieces}, out.data(), capacity,
+                                                palette);
+            EXPECT_EQ(r.file_size, w.file_size);
+            EXPECT_EQ(r.bits_per_pixel, 8);
+            EXPECT_EQ(r.planes, 1);
+            EXPECT_EQ(r.palette_marker, 12);
+            EXPECT_EQ(r.pixels_written, w.pixels_written);
+            EXPECT_EQ(r.pixel_bytes_consumed, w.pixel_bytes_consumed);
+            EXPECT_EQ(r.buffer_full, w.buffer_full);
+            EXPECT_TRUE(r.palette_read);
+            EXPECT_EQ(out, whole);
+            EXPECT_EQ(std::memcmp(palette, whole_palette, sizeof palette), 0);
+            /* The pieces really were that small: the header and the palette
+               alone take this many reads. */
+            EXPECT_GE(pieces.reads, (128 + piece - 1) / piece + (765 + piece - 1) / piece);
+        }
     }
 }
 
