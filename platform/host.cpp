@@ -11,7 +11,11 @@
 #include "display/display_publish.h"
 #include "files/durable_file.h"
 #include "files/durable_set.h"
-#include "platform/mouse_driver.h"
+#include "machine/keyboard.h"
+#include "machine/mouse_driver.h"
+#include "machine/pointer.h"
+#include "platform/host_events.h"
+#include "platform/mouse_host.h"
 #include "platform/mouse_script.h"
 #include "platform/pc.h"
 #include "process/quit.h"
@@ -41,6 +45,7 @@ int host_start(const char* name) {
     HostSettings settings;
     if (!host_settings_from_environment(&settings, &status)) return status;
     host_use_settings(settings);
+    window_deliver_events_to(apply_host_event);
     if (!settings.mouse_script.empty()) {
         std::vector<MouseScriptStep> steps;
         std::string message;
@@ -76,6 +81,7 @@ void host_stop(int exit_status) {
 
 void host_reset_for_tests(const HostSettings& settings) {
     window_close();
+    window_deliver_events_to(apply_host_event);
     host_use_settings(settings);
     durable_set_step_hook_for_tests(nullptr);
     frame_record_stop();
@@ -83,5 +89,8 @@ void host_reset_for_tests(const HostSettings& settings) {
     vga_reset_for_tests();
     display_publish_reset_for_tests();
     mouse_driver_reset_for_tests();
+    mouse_driver_use_script({});
+    keyboard_clear();
+    pointer_reset();
     std::memset(pc_display_memory, 0, pc_display_memory_size);
 }

@@ -10,11 +10,13 @@
 #include "display/display_publish.h"
 #include "files/durable_set.h"
 #include "machine/vga.h"
-#include "platform/mouse_driver.h"
+#include "machine/mouse_driver.h"
+#include "platform/mouse_host.h"
 #include "process/quit.h"
 #include "process/settings.h"
 
 /* The whole emulated PC: closes the window, uses `settings`, forgets any
    quit request, text mode, black DAC, cleared display memory and
-   publication, no mouse driver state. */
+   publication, no mouse driver state or script, no keys waiting, the
+   pointer record at power-on; display events go to the PC. */
 void host_reset_for_tests(const HostSettings& settings);

@@ -211,7 +211,7 @@
     drop.classList.remove('over');
     choose(e.dataTransfer.files[0]);
   });
-  document.getElementById('key').addEventListener('click', () => Programs.pressKey(13));
+  document.getElementById('key').addEventListener('click', () => Programs.pressKey('Enter'));
   document.getElementById('end').addEventListener('click', Programs.pressRightButton);
   demoButton.addEventListener('click', () => runDemo(Programs.begin()));
   againButton.addEventListener('click', () => last && last(Programs.begin()));

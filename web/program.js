@@ -133,7 +133,7 @@ const Programs = (() => {
         record.display = display;
         if (!display) return;
         if (record.quitAsked) display.stop = true;
-        if (record.endAsked) display.clicked |= 2;
+        if (record.endAsked) clickRight(display);
       },
     });
     countLive(1);
@@ -152,18 +152,26 @@ const Programs = (() => {
     return result;
   }
 
+  /* A right click as the canvas queues one (display_web.cpp): DOM button
+     2 pressed and released. */
+  function clickRight(display) {
+    display.queue.push([2, 2, 0, '', ''], [3, 2, 0, '', '']);
+  }
+
   /* What the right mouse button does, for pages without one: to the
      program on the screen, as soon as it shows its display. */
   function pressRightButton() {
     if (!current) return;
-    if (current.display) current.display.clicked |= 2;
+    if (current.display) clickRight(current.display);
     else current.endAsked = true;
   }
 
-  /* A key press, for pages without a keyboard. */
-  function pressKey(code) {
+  /* A key press, for pages without a keyboard: queued as the keyboard's
+     are, a KeyboardEvent's key with no place, location or modifiers; the
+     program applies the PC's rules to it. */
+  function pressKey(key) {
     const display = current && current.display;
-    if (display && display.keys.length < 15) display.keys.push(code);
+    if (display) display.queue.push([4, 0, 0, key, '']);
   }
 
   /* Resolves after the browser has painted what the page shows now: the

@@ -5,10 +5,12 @@
    <canvas id="screen"> and, once its share of an animation frame is used,
    gives the browser its turn (ASYNCIFY unwinds the program's stack into an
    awaited requestAnimationFrame and rewinds it after).  The browser's
-   events arrive in that turn and are kept in a small record on the module
-   until the program asks: the pointer over the canvas in driver units, the
-   buttons held and clicked, up to 15 keys, and the page's own requests
-   (its "End" control stands for the right button; a restart asks to quit).
+   events arrive in that turn; the page only queues what they said (the
+   pointer over the canvas in driver units, DOM button numbers, a key's
+   key, code, location and modifier flags) and its own requests (its "End"
+   control is a right click; a restart asks to stop).  The program drains
+   the queue after each turn, translates (display_web_translate.h) and
+   posts; what a key or a click means to the PC is the program's.
 
    The canvas's drawing buffer is the 320 x 200 picture; its CSS box may be
    any size, and the pointer maps from that box to driver units. */
@@ -18,6 +20,7 @@
 #include <string>
 
 #include "display/display_module.h"
+#include "display/display_web_translate.h"
 #include "machine/mode13.h"
 #include "machine/vga_colours.h"
 
@@ -33,9 +36,13 @@ constexpr double work_budget_ms = 8.0;
    publication costs a 64,000-byte compare and copy, a small share of 4 ms. */
 constexpr int publications_per_second = 240;
 
+/* What the page queues, one entry an event: [kind, a, b, key, code]. */
+enum WebEventKind { web_event_none = 0, web_event_move = 1, web_event_down = 2, web_event_up = 3, web_event_key = 4 };
+
 /* Returns false with a message when the page has no canvas to draw on.
    Otherwise sizes its drawing buffer to the picture and starts listening to
-   the pointer, touch and keys. */
+   the pointer, touch and keys.  The page's controls (web/program.js) queue
+   into the same record. */
 EM_JS(int, web_attach, (), {
     var canvas = Module.canvas || document.getElementById('screen');
     if (!canvas || !canvas.getContext) return 0;
@@ -43,10 +50,7 @@ EM_JS(int, web_attach, (), {
     if (!context) return 0;
     canvas.width = 320;
     canvas.height = 200;
-    var state = {
-        canvas: canvas, context: context, x: 0, y: 0, moved: false,
-        held: 0, clicked: 0, keys: [], stop: false, shown: 0, listeners: []
-    };
+    var state = { canvas: canvas, context: context, queue: [], stop: false, shown: 0, listeners: [] };
     Module.webDisplay = state;
     /* The box the CSS gives the canvas is what the person sees: driver
        units are whole fractions of it, clamped to the picture. */
@@ -55,12 +59,8 @@ EM_JS(int, web_attach, (), {
         if (box.width <= 0 || box.height <= 0) return;
         var x = Math.floor((clientX - box.left) * 640 / box.width);
         var y = Math.floor((clientY - box.top) * 200 / box.height);
-        state.x = Math.min(639, Math.max(0, x));
-        state.y = Math.min(199, Math.max(0, y));
-        state.moved = true;
+        state.queue.push([1, Math.min(639, Math.max(0, x)), Math.min(199, Math.max(0, y)), "", ""]);
     }
-    /* DOM buttons 0, 1, 2 are left, middle, right; driver bits 0, 2, 1. */
-    function bit(button) { return button == 0 ? 1 : button == 2 ? 2 : button == 1 ? 4 : 0; }
     function listen(target, type, handler, options) {
         target.addEventListener(type, handler, options);
         state.listeners.push([target, type, handler, options]);
@@ -68,11 +68,10 @@ EM_JS(int, web_attach, (), {
     listen(canvas, 'mousemove', function(e) { place(e.clientX, e.clientY); });
     listen(canvas, 'mousedown', function(e) {
         place(e.clientX, e.clientY);
-        state.held |= bit(e.button);
-        state.clicked |= bit(e.button);
+        state.queue.push([2, e.button, 0, "", ""]);
         e.preventDefault();
     });
-    listen(window, 'mouseup', function(e) { state.held &= ~bit(e.button); });
+    listen(window, 'mouseup', function(e) { state.queue.push([3, e.button, 0, "", ""]); });
     listen(canvas, 'contextmenu', function(e) { e.preventDefault(); });
     /* One finger moves the light; a cancelled touch makes no mouse clicks. */
     function touch(e) {
@@ -81,24 +80,17 @@ EM_JS(int, web_attach, (), {
     }
     listen(canvas, 'touchstart', touch, { passive: false });
     listen(canvas, 'touchmove', touch, { passive: false });
-    /* What the keyboard BIOS would store: the character, 0 for keys
-       without one; bare modifiers are no keys at all. */
-    var named = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
-    var modifiers = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock', 'OS'];
+    /* Keys typed into the page's own fields are theirs; a key that types
+       something, or Enter, Escape, Backspace, Tab, is the program's alone. */
+    var own = ['Enter', 'Escape', 'Backspace', 'Tab'];
     listen(window, 'keydown', function(e) {
         var tag = e.target && e.target.tagName;
         if (tag == 'INPUT' || tag == 'TEXTAREA' || tag == 'SELECT') return;
-        if (modifiers.indexOf(e.key) >= 0) return;
-        var code = 0;
-        if (e.key.length == 1) {
-            code = e.key.charCodeAt(0);
-            if (e.ctrlKey && /[a-z]/i.test(e.key)) code &= 31;
-            if (code > 127) code = 0;
-        } else if (named[e.key] !== undefined) {
-            code = named[e.key];
-        }
-        if (e.key.length == 1 || named[e.key] !== undefined) e.preventDefault();
-        if (state.keys.length < 15) state.keys.push(code);
+        if (e.key.length == 1 || own.indexOf(e.key) >= 0) e.preventDefault();
+        var flags = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
+                    (e.getModifierState && e.getModifierState('CapsLock') ? 8 : 0) |
+                    (e.getModifierState && e.getModifierState('NumLock') ? 16 : 0);
+        state.queue.push([4, e.location, flags, e.key, e.code]);
     });
     return 1;
 });
@@ -121,31 +113,18 @@ EM_JS(void, web_draw, (const std::uint8_t* rgba), {
     state.canvas.dataset.frames = String(state.shown);
 });
 
-/* out[0..3]: x, y, moved, buttons; the clicks and the move are consumed. */
-EM_JS(void, web_take_pointer, (int* out), {
+/* Takes the oldest queued event: its kind (web_event_none when the queue
+   is empty), fields[0..1] its numbers, and for a key its key and code as
+   UTF-8 in key[key_size] and code[code_size]. */
+EM_JS(int, web_next_event, (int* fields, char* key, int key_size, char* code, int code_size), {
     var state = Module.webDisplay;
-    var i = out >> 2;
-    HEAP32[i] = state.x;
-    HEAP32[i + 1] = state.y;
-    HEAP32[i + 2] = state.moved ? 1 : 0;
-    HEAP32[i + 3] = state.held | state.clicked;
-    state.moved = false;
-    state.clicked = 0;
-});
-
-/* A warp leaves the system pointer where it is (a page cannot move it) but
-   forgets any move not yet read, so the next read reports the warp. */
-EM_JS(void, web_warp, (int x, int y), {
-    var state = Module.webDisplay;
-    state.x = x;
-    state.y = y;
-    state.moved = false;
-});
-
-/* The oldest waiting key, or -1. */
-EM_JS(int, web_take_key, (), {
-    var state = Module.webDisplay;
-    return state.keys.length ? state.keys.shift() : -1;
+    if (!state || !state.queue.length) return 0;
+    var e = state.queue.shift();
+    HEAP32[fields >> 2] = e[1] | 0;
+    HEAP32[(fields >> 2) + 1] = e[2] | 0;
+    stringToUTF8(String(e[3]), key, key_size);
+    stringToUTF8(String(e[4]), code, code_size);
+    return e[0];
 });
 
 /* True once the page asked the run to stop (a restart). */
@@ -166,24 +145,57 @@ std::uint32_t rgba[mode13_pixels];
 /* Draws the newest published frame if it is new; false when none was. */
 bool show_newest_frame() {
     if (!program->take_frame(&frame, frame.serial)) return false;
-    /* ImageData's bytes are red, green, blue, alpha in memory order. */
     std::uint32_t colour[256];
-    for (int i = 0; i < 256; ++i) {
-        std::uint32_t r = vga_dac_to_8bit(frame.dac[i][0] & 0x3F), g = vga_dac_to_8bit(frame.dac[i][1] & 0x3F),
-                      b = vga_dac_to_8bit(frame.dac[i][2] & 0x3F);
-        colour[i] = 0xFF000000u | b << 16 | g << 8 | r;
-    }
-    for (std::size_t i = 0; i < mode13_pixels; ++i) rgba[i] = colour[frame.pixels[i]];
+    vga_dac_to_rgba(frame.dac, colour);
+    vga_convert_frame(frame.pixels, colour, rgba);
     web_draw(reinterpret_cast<const std::uint8_t*>(rgba));
     return true;
 }
 
-/* Lets the browser run until its next animation frame, then turns a page's
-   stop into the quit request. */
+/* Translates and posts everything the page queued. */
+void post_page_input() {
+    int fields[2] = {0, 0};
+    char key[64], code[64];
+    for (;;) {
+        int kind = web_next_event(fields, key, sizeof key, code, sizeof code);
+        if (kind == web_event_none) return;
+        HostEvent e{};
+        switch (kind) {
+        case web_event_move:
+            e.kind = HostEvent::pointer_moved;
+            e.x = fields[0];
+            e.y = fields[1];
+            break;
+        case web_event_down:
+        case web_event_up:
+            if (!web_host_button(fields[0], &e.button)) continue;
+            e.kind = kind == web_event_down ? HostEvent::button_pressed : HostEvent::button_released;
+            break;
+        case web_event_key:
+            /* The page has its own fullscreen control: Alt+Enter is no key. */
+            if (web_key_meaning(key, code, fields[0], static_cast<unsigned>(fields[1]), &e.key, &e.modifiers) !=
+                KeyMeaning::key)
+                continue;
+            e.kind = HostEvent::key_pressed;
+            break;
+        default:
+            continue;
+        }
+        program->post_event(e);
+    }
+}
+
+/* Lets the browser run until its next animation frame, then posts what
+   arrived meanwhile and the page's stop. */
 void give_browser_its_turn() {
     web_next_animation_frame();
     resumed_at = emscripten_get_now();
-    if (web_stop_asked()) program->request_quit(QuitReason::signal);
+    post_page_input();
+    if (web_stop_asked()) {
+        HostEvent stop{};
+        stop.kind = HostEvent::page_stop;
+        program->post_event(stop);
+    }
 }
 
 bool web_open(const ProgramServices* services, const char*, int, std::string* error) {
@@ -208,38 +220,29 @@ void web_close() {
 
 bool web_is_open() { return open; }
 
-void web_read_pointer(int* driver_x, int* driver_y, bool* moved, unsigned* buttons) {
-    int state[4];
-    web_take_pointer(state);
-    *driver_x = state[0];
-    *driver_y = state[1];
-    *moved = state[2] != 0;
-    *buttons = static_cast<unsigned>(state[3]);
-}
+/* A page cannot move the system pointer; the pointer record already
+   forgot any move not yet read. */
+void web_warp_pointer(int, int) {}
 
-void web_warp_pointer(int driver_x, int driver_y) { web_warp(driver_x, driver_y); }
-
-int web_wait_key() {
-    while (true) {
-        int key = web_take_key();
-        if (key >= 0) return key;
-        if (program->quit_reason() != QuitReason::none) return display_key_wait_quit;
-        show_newest_frame();
-        give_browser_its_turn();
-    }
+void web_wait_for_input() {
+    show_newest_frame();
+    give_browser_its_turn();
 }
 
 int web_refresh_rate() { return publications_per_second; }
 
 void web_service() {
     if (!open) return;
+    /* What the page queued since (its controls too) reaches the program
+       before it reads the pointer. */
+    post_page_input();
     if (emscripten_get_now() - resumed_at < work_budget_ms) return;
     show_newest_frame();
     give_browser_its_turn();
 }
 
 const DisplayBackend web_backend = {
-    display_module_version, web_open, web_close, web_is_open, web_read_pointer, web_warp_pointer, web_wait_key,
+    display_module_version, true, web_open, web_close, web_is_open, web_warp_pointer, web_wait_for_input,
     web_service, web_refresh_rate,
 };
 

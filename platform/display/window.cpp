@@ -1,71 +1,99 @@
 /* window.cpp - window.h over the display backend's table.
 
    The program hands the backend its ProgramServices: the published frame,
-   the quit request and the count of its frames; nothing else of the
+   the event handler and the count of its frames; nothing else of the
    program is reachable from the backend. */
 #include "display/window.h"
 
-#include "display/display_module.h"
+#include <atomic>
+#include <chrono>
+
+#include "display/display_chooser.h"
+#include "display/display_null.h"
 #include "display/display_publish.h"
-#include "process/quit.h"
+#include "machine/keyboard.h"
+#include "machine/pointer.h"
+#include "process/settings.h"
 
 namespace {
 
+std::atomic<void (*)(const HostEvent&)> event_handler{nullptr};
+
+void post_event(const HostEvent& event) {
+    if (void (*apply)(const HostEvent&) = event_handler.load()) apply(event);
+}
+
 const ProgramServices program_services = {
     display_take_frame,
-    quit_request,
-    quit_reason,
+    post_event,
     display_program_frames,
 };
 
-const DisplayBackend* backend = nullptr;
+/* A threaded backend posts keys as they come; between looks at the quit
+   request, which a signal sets without waking anyone, the key wait sleeps
+   at most this long. */
+constexpr std::chrono::milliseconds key_wait_look_again{20};
+
+const DisplayBackend* opened = nullptr;   /* what window_open opened, until window_close */
+
+/* The backend in charge now: the one opened, else the null backend. */
+const DisplayBackend* current() {
+    if (opened) return opened;
+    static const DisplayBackend* stand_in = [] {
+        const DisplayBackend* null = null_display_backend();
+        null->open(&program_services, "", 0, nullptr);
+        return null;
+    }();
+    return stand_in;
+}
+
+void forget_input() {
+    keyboard_clear();
+    pointer_reset();
+}
 
 }  // namespace
 
+void window_deliver_events_to(void (*apply)(const HostEvent& event)) { event_handler = apply; }
+
 bool window_open(const char* title, int scale, std::string* error) {
-    if (!backend) {
-        const DisplayBackend* found = acquire_display_backend(error);
-        if (!found) return false;
-        if (found->version != display_module_version) {
-            if (error) *error = "the display backend is not the one of this build";
-            return false;
-        }
-        backend = found;
+    if (opened && opened->is_open()) return true;
+    const DisplayBackend* chosen = choose_display_backend(host_settings().video, error);
+    if (!chosen) return false;
+    if (chosen->version != display_module_version) {
+        if (error) *error = "the display backend is not the one of this build";
+        return false;
     }
-    if (backend->is_open()) return true;
-    if (!backend->open(&program_services, title, scale, error)) return false;
-    display_set_refresh_rate(backend->refresh_rate ? backend->refresh_rate() : 0);
+    forget_input();
+    if (!chosen->open(&program_services, title, scale, error)) return false;
+    opened = chosen;
+    display_set_refresh_rate(chosen->refresh_rate ? chosen->refresh_rate() : 0);
     window_service_point(true);
     return true;
 }
 
 void window_close() {
-    if (backend) backend->close();
+    if (!opened) return;
+    opened->close();
+    opened = nullptr;
+    forget_input();
 }
 
-bool window_is_open() { return backend && backend->is_open(); }
+bool window_is_open() { return opened && opened->is_open(); }
 
-void window_read_pointer(int* driver_x, int* driver_y, bool* moved, unsigned* buttons) {
-    if (window_is_open()) {
-        backend->read_pointer(driver_x, driver_y, moved, buttons);
-        return;
-    }
-    *moved = false;
-    *buttons = 0;
-}
+void window_warp_pointer(int driver_x, int driver_y) { current()->warp_pointer(driver_x, driver_y); }
 
-void window_warp_pointer(int driver_x, int driver_y) {
-    if (window_is_open()) backend->warp_pointer(driver_x, driver_y);
-}
-
-int window_wait_key() {
-    if (!window_is_open()) return display_key_wait_quit;
-    window_service_point(true);
-    return backend->wait_key();
+void window_wait_for_input() {
+    const DisplayBackend* backend = current();
+    if (backend->wait_for_input)
+        backend->wait_for_input();
+    else
+        keyboard_wait(key_wait_look_again);
 }
 
 void window_service_point(bool force) {
-    if (!window_is_open()) return;
+    const DisplayBackend* backend = current();
+    if (!backend->shows_frames) return;
     display_publish(force);
     if (backend->service) backend->service();
 }

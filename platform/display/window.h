@@ -1,39 +1,45 @@
 /* window.h - the program's calls to its display backend.
 
-   The backend (the SDL window natively, the page in the browser) is found
-   on the first window_open() through acquire_display_backend(); until then,
-   and in every headless run, no window is open and the calls below do
-   nothing.  All of them are for the program's thread. */
+   Which backend shows the display is chosen by QUORVEL_VIDEO
+   (display_chooser.h) on window_open(), the switch to mode 0x13.  While no
+   display is open (text mode, and every headless run) the null backend
+   stands in: it shows nothing and takes keys from standard input.  What
+   the backends report arrives as events (display_module.h) and goes to
+   the handler the host names.  All of these are for the program's thread,
+   except where said. */
 #pragma once
 
 #include <string>
 
-/* Opens the window (the switch to mode 0x13) and publishes the cleared
-   display at once.  On failure returns false with a message for the user
-   in *error.  `scale` 0 picks the largest whole scale that fits. */
+#include "display/display_module.h"
+
+/* Any time before the first display opens: every event any backend posts
+   is handed to `apply`, on the thread that posted it. */
+void window_deliver_events_to(void (*apply)(const HostEvent& event));
+
+/* Opens the display QUORVEL_VIDEO chooses (the switch to mode 0x13), with
+   no keys waiting and the pointer record at power-on, and publishes the
+   cleared display at once.  On failure returns false with a message for
+   the user in *error.  `scale` 0 picks the largest whole scale that fits. */
 bool window_open(const char* title, int scale, std::string* error);
 
-/* Closes the window (the switch to text mode).  Harmless when none is open. */
+/* Closes the display (the switch to text mode) and forgets the keys and
+   the pointer it reported.  Harmless when none is open. */
 void window_close();
 
 bool window_is_open();
 
-/* The pointer in driver units (0..639, 0..199) if it moved over the picture
-   since the last call (*moved), and the button mask: buttons held now, plus
-   any pressed and released since the last call, so a quick click is seen.
-   With no window: not moved, no buttons. */
-void window_read_pointer(int* driver_x, int* driver_y, bool* moved, unsigned* buttons);
-
 /* Puts the system pointer over the picture at driver position (x, y)
-   (mouse function 4). */
+   (mouse function 4), where the backend can. */
 void window_warp_pointer(int driver_x, int driver_y);
 
-/* Waits for one key press in the window: its character (0 for a key
-   without one), or display_key_wait_quit when a quit request ended the
-   wait.  Publishes the display first, so the window shows what the program
-   waits over.  Bare modifier keys and Alt+Enter (fullscreen) are no keys. */
-int window_wait_key();
+/* The program waits for a key and the keyboard buffer is empty: lets the
+   backend bring input in, or sleeps until a key is posted or the wait is
+   woken, at most a few milliseconds (a signal's quit request wakes no
+   one).  The caller looks at the buffer and the quit request again. */
+void window_wait_for_input();
 
 /* A host service point: publishes the display if due (always when
-   `force`), then lets the backend run its service hook. */
+   `force`), then lets the backend run its service hook.  Nothing for a
+   backend that shows no frames. */
 void window_service_point(bool force);

@@ -1,11 +1,10 @@
-/* window_geometry.cpp - picture rectangle, pointer mapping, buttons, keys.
+/* window_geometry.cpp - picture rectangle, pointer mapping, title.
 
    Integer arithmetic throughout, so a mapping and its inverse agree exactly
    and the same window size always gives the same units. */
 #include "display/window_geometry.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -65,51 +64,6 @@ void window_pixel_to_driver(const WindowRect& rect, int px, int py, int* driver_
 void window_driver_to_pixel(const WindowRect& rect, int driver_x, int driver_y, int* px, int* py) {
     *px = rect.x + unit_centre_to_pixel(driver_x, rect.w, window_driver_width);
     *py = rect.y + unit_centre_to_pixel(driver_y, rect.h, window_driver_height);
-}
-
-unsigned window_button_bit(int button_number) {
-    switch (button_number) {
-    case 1: return 1u;   /* left */
-    case 3: return 2u;   /* right */
-    case 2: return 4u;   /* middle */
-    default: return 0u;
-    }
-}
-
-void window_buttons_press(WindowButtons* b, unsigned bit) {
-    b->held |= bit;
-    b->pressed_since_read |= bit;
-}
-
-void window_buttons_release(WindowButtons* b, unsigned bit) { b->held &= ~bit; }
-
-unsigned window_buttons_read(WindowButtons* b) {
-    unsigned mask = b->held | b->pressed_since_read;
-    b->pressed_since_read = 0;
-    return mask;
-}
-
-int window_key_character(int key, bool shift, bool ctrl, bool caps_lock) {
-    if (key == 13 || key == 27 || key == 8 || key == 9 || key == 127) return key;
-    if (key == ' ') return ' ';
-    if (key >= 'a' && key <= 'z') {
-        if (ctrl) return key - 'a' + 1;
-        return (shift != caps_lock) ? key - 'a' + 'A' : key;
-    }
-    if (ctrl) {
-        /* The control codes the keyboard BIOS gives for these three. */
-        if (key == '[') return 27;
-        if (key == '\\') return 28;
-        if (key == ']') return 29;
-        return 0;
-    }
-    static const char unshifted[] = "1234567890-=[]\\;',./`";
-    static const char shifted[] = "!@#$%^&*()_+{}|:\"<>?~";
-    if (key > 0 && key < 128) {
-        const char* at = std::strchr(unshifted, key);
-        if (at) return shift ? shifted[at - unshifted] : key;
-    }
-    return 0;
 }
 
 std::string window_title(const char* program_name, int frames_per_second) {

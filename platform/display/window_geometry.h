@@ -1,5 +1,5 @@
-/* window_geometry.h - where the picture sits in the window, and what the
-   pointer, the buttons and the keys mean there.
+/* window_geometry.h - where the picture sits in the window, and where
+   the pointer is over it.
 
    Pure arithmetic with no SDL, so it can be checked without a display.  The
    320 x 200 picture is shown at 4:3, as a VGA monitor stretched it, in the
@@ -42,28 +42,6 @@ void window_pixel_to_driver(const WindowRect& rect, int px, int py, int* driver_
 /* The window pixel whose centre lies in driver unit (x, y): where a warp of
    the system pointer puts it. */
 void window_driver_to_pixel(const WindowRect& rect, int driver_x, int driver_y, int* px, int* py);
-
-/* The driver's button bit for a mouse button numbered as SDL numbers them
-   (1 left, 2 middle, 3 right): bit 0 left, bit 1 right, bit 2 middle; 0 for
-   other buttons. */
-unsigned window_button_bit(int button_number);
-
-/* Buttons as the driver's function 3 sees them: held now, plus every button
-   pressed since the last read, so a press released before the read still
-   shows once. */
-struct WindowButtons {
-    unsigned held = 0;
-    unsigned pressed_since_read = 0;
-};
-void window_buttons_press(WindowButtons* b, unsigned bit);
-void window_buttons_release(WindowButtons* b, unsigned bit);
-unsigned window_buttons_read(WindowButtons* b);
-
-/* The character a key gives, as the PC keyboard BIOS reports it with a US
-   layout.  `key` is the key's unshifted character (SDL key codes are that
-   for every key that has one: 'a', '1', '[', 13 Enter, 27 Escape, 8
-   Backspace, 9 Tab, 127 Delete); any other value gives 0. */
-int window_key_character(int key, bool shift, bool ctrl, bool caps_lock);
 
 /* "quorvel - 4321 fps"; just the program name before the first count. */
 std::string window_title(const char* program_name, int frames_per_second);

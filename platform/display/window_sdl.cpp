@@ -5,8 +5,8 @@
    the picture comes as frames the program published (display_module.h),
    taken whenever a newer one is there and looked for at least every few
    milliseconds.  There is no vsync and no cap, so the window keeps up with
-   a fast demo.  Presenting is window_sdl_present.cpp, keys and pointer
-   window_sdl_input.cpp.  Built as the module quorvel-window.so, whose one
+   a fast demo.  Presenting is window_sdl_present.cpp; keys, pointer and
+   buttons are posted to the program as events (window_sdl_input.cpp).  Built as the module quorvel-window.so, whose one
    exported symbol hands the program its DisplayBackend. */
 #include <SDL.h>
 #include <X11/Xlib.h>
@@ -50,7 +50,6 @@ WindowControl control;
 std::thread window_thread;
 std::atomic<bool> window_opened{false};
 std::atomic<int> display_hertz{0};
-const ProgramServices* open_program = nullptr;   /* program thread only */
 
 /* Set once the X server went away under the window thread, which then
    stays parked inside Xlib for good (see on_display_lost). */
@@ -101,8 +100,11 @@ bool video_driver_shows_nothing() {
    leaves the thread parked. */
 int on_display_lost(Display*) {
     display_lost = true;
-    if (const ProgramServices* program = lost_notify.load()) program->request_quit(QuitReason::display_lost);
-    sdl_input_wake_key_wait();
+    if (const ProgramServices* program = lost_notify.load()) {
+        HostEvent lost{};
+        lost.kind = HostEvent::display_lost;
+        program->post_event(lost);
+    }
     for (;;) ::pause();   /* every signal is blocked in this thread */
 }
 
@@ -241,7 +243,6 @@ bool sdl_window_open(const ProgramServices* program, const char* title, int scal
         return false;
     }
     if (!display_named(error)) return false;
-    open_program = program;
     lost_notify = program;
     {
         std::lock_guard<std::mutex> hold(control.lock);
@@ -298,8 +299,6 @@ void sdl_window_warp_pointer(int driver_x, int driver_y) {
     if (window_opened) sdl_input_request_warp(driver_x, driver_y);
 }
 
-int sdl_window_wait_key() { return sdl_input_wait_key(open_program); }
-
 int sdl_window_refresh_rate() { return display_hertz; }
 
 }  // namespace
@@ -307,13 +306,13 @@ int sdl_window_refresh_rate() { return display_hertz; }
 extern "C" __attribute__((visibility("default"))) const DisplayBackend* quorvel_window_module() {
     static const DisplayBackend table = {
         display_module_version,
+        true,
         sdl_window_open,
         sdl_window_close,
         sdl_window_is_open,
-        sdl_input_read_pointer,
         sdl_window_warp_pointer,
-        sdl_window_wait_key,
-        nullptr,   /* its own thread shows the frames */
+        nullptr,   /* its own thread posts input as it comes */
+        nullptr,   /* and shows the frames */
         sdl_window_refresh_rate,
     };
     return &table;

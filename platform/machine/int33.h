@@ -1,7 +1,7 @@
 /* int33.h - the INT 33h mouse driver's function numbers.
 
    A number in AX chooses the service.  The programs' wrappers (mouse/) call
-   these and the emulated driver (mouse_driver.cpp) serves them, so both
+   these and the emulated driver (mouse_driver.h) serves them, so both
    name them from here. */
 #pragma once
 

@@ -14,6 +14,10 @@ constexpr std::uint8_t vga_dac_to_8bit(std::uint8_t v) { return static_cast<std:
    0xFFRRGGBB into argb. */
 void vga_dac_to_argb(const std::uint8_t dac[256][3], std::uint32_t argb[256]);
 
-/* Reads 64,000 display bytes, writes each one's ARGB colour into `out`
-   (64,000 pixels, row-major). */
+/* The same colours as words whose bytes lie in memory as red, green,
+   blue, 255 (a canvas's ImageData), whatever the processor's byte order. */
+void vga_dac_to_rgba(const std::uint8_t dac[256][3], std::uint32_t rgba[256]);
+
+/* Reads 64,000 display bytes, writes each one's colour from `argb` (either
+   table above) into `out` (64,000 pixels, row-major). */
 void vga_convert_frame(const std::uint8_t* display, const std::uint32_t argb[256], std::uint32_t* out);

@@ -317,7 +317,9 @@ async function generatorPage(browser, url) {
     check(made.status === 0, `make_test_picture ${kind}: ${made.stderr}`);
   }
   const nativeFolder = folderWith({ 'ramps.pcx': ramps });
-  const native = runNative('harnex', ['ramps.pcx'], nativeFolder, { QUORVEL_SNAPSHOT: path.join(nativeFolder, 'table.pcx') }, 'a');
+  /* Its key is Ctrl+[, which the keyboard BIOS makes Escape (27): the
+     native run reads that byte, the page is pressed that key. */
+  const native = runNative('harnex', ['ramps.pcx'], nativeFolder, { QUORVEL_SNAPSHOT: path.join(nativeFolder, 'table.pcx') }, '\x1b');
   check(native.status === 0, `native harnex failed (${native.status}): ${native.stderr}`);
   const nativeTable = fs.readFileSync(path.join(nativeFolder, 'FOG.TBL'));
   const tableScreen = readPcxAsRgba(fs.readFileSync(path.join(nativeFolder, 'table.pcx')));
@@ -361,11 +363,11 @@ async function generatorPage(browser, url) {
      strip starts over the first one's it takes back up to three of them;
      anything more is a frame out of order. */
   check(widths.every((w, i) => i === 0 || w >= widths[i - 1] - 3), `the progress strip shrank: ${JSON.stringify(widths)}`);
-  /* A bare modifier is no key: the wait goes on until the 'a', echoed. */
+  /* A bare modifier is no key: the wait goes on until Ctrl+[, echoed. */
   await page.keyboard.press('Shift');
   await page.waitForTimeout(100);
   check((await page.evaluate(() => document.body.dataset.state)) === 'running', 'a bare Shift ended the key wait');
-  await page.keyboard.press('a');
+  await page.keyboard.press('Control+BracketLeft');
   await waitForState(page, 'ended', 'generator after its key');
   const [status, text] = await pageText(page);
   check(status === '0', `harnex ended with status ${status}: ${text}`);

@@ -7,6 +7,9 @@
 #include "demo/demo.h"
 #include "mouse/mouse.h"
 #include "platform/pc.h"
+#include "machine/keyboard.h"
+#include "machine/mode13.h"
+#include "machine/pointer.h"
 #include "machine/vga.h"
 #include "test_support.h"
 #include "toolkit/colour_match_internal.h"
@@ -42,6 +45,9 @@ TEST(GlobalStateGuard, PutsEveryRecordBackAndThePcToPowerOn) {
     colour_match_set_threads(threads_before + 3);
     set_video_mode(0x13);
     screen[123] = 45;
+    keyboard_store('k');
+    pointer_move(5, 6);
+    pointer_press(PointerButton::right);
     guard.OnTestEnd(info);
 
     EXPECT_EQ(std::memcmp(toolkit_state.palette, toolkit_before.palette, sizeof(Palette)), 0);
@@ -55,6 +61,16 @@ TEST(GlobalStateGuard, PutsEveryRecordBackAndThePcToPowerOn) {
     EXPECT_EQ(colour_match_thread_request(), threads_before);
     EXPECT_EQ(vga_mode(), 0x03);
     EXPECT_EQ(screen[123], 0);
+    int key = 0;
+    EXPECT_FALSE(keyboard_take(&key)) << "a key was left waiting: " << key;
+    int x = 0, y = 0;
+    bool moved = true;
+    unsigned buttons = 99;
+    pointer_read(&x, &y, &moved, &buttons);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(buttons, 0u);
+    EXPECT_EQ(x, mode13_driver_centre_x);
+    EXPECT_EQ(y, mode13_driver_centre_y);
 }
 
 }  // namespace

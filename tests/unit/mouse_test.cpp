@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "mouse/mouse.h"
-#include "platform/mouse_driver.h"
+#include "platform/mouse_host.h"
 #include "platform/pc_trace.h"
 #include "test_support.h"
 

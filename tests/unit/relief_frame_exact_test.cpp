@@ -17,7 +17,7 @@
 #include "demo/demo.h"
 #include "demo/relief_frame_internal.h"
 #include "mouse/mouse.h"
-#include "platform/mouse_driver.h"
+#include "platform/mouse_host.h"
 #include "reference/reference.h"
 #include "test_support.h"
 #include "toolkit/toolkit.h"

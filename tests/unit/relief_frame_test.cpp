@@ -7,7 +7,7 @@
 
 #include "demo/demo.h"
 #include "mouse/mouse.h"
-#include "platform/mouse_driver.h"
+#include "platform/mouse_host.h"
 #include "test_support.h"
 #include "toolkit/toolkit.h"
 

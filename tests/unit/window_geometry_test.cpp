@@ -1,12 +1,11 @@
 /* window_geometry_test.cpp - the window's picture rectangle, pointer mapping,
-   scale choice, button latch and key characters, without a display. */
+   scale choice and title, without a display.  The buttons and keys are
+   pc_input_test.cpp's and key_translation_test.cpp's. */
 #include "display/window_geometry.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -178,65 +177,6 @@ TEST(WindowGeometry, UpscaleFactorsCoverTheRectangleWithinTextureLimits) {
         window_upscale_factors(c.rect, c.max_w, c.max_h, &fx, &fy);
         EXPECT_EQ(fx, c.fx) << c.rect.w << "x" << c.rect.h << " max " << c.max_w;
         EXPECT_EQ(fy, c.fy) << c.rect.w << "x" << c.rect.h << " max " << c.max_h;
-    }
-}
-
-TEST(WindowGeometry, ButtonsMapToTheDriverMask) {
-    EXPECT_EQ(window_button_bit(1), 1u);   /* left */
-    EXPECT_EQ(window_button_bit(3), 2u);   /* right */
-    EXPECT_EQ(window_button_bit(2), 4u);   /* middle */
-    EXPECT_EQ(window_button_bit(4), 0u);   /* side buttons are not the driver's */
-    EXPECT_EQ(window_button_bit(5), 0u);
-    EXPECT_EQ(window_button_bit(0), 0u);
-}
-
-TEST(WindowGeometry, QuickPressesShowInTheNextReadOnly) {
-    enum Op { press, release, read };
-    const struct {
-        const char* name;
-        std::vector<std::pair<Op, unsigned>> steps;   /* for read: the expected mask */
-    } cases[] = {
-        {"click right between reads", {{press, 2}, {release, 2}, {read, 2}, {read, 0}}},
-        {"held stays", {{press, 1}, {read, 1}, {read, 1}, {release, 1}, {read, 0}}},
-        {"a held and a clicked", {{press, 1}, {press, 2}, {release, 2}, {read, 3}, {read, 1}}},
-        {"released held shows once more", {{press, 4}, {read, 4}, {release, 4}, {read, 0}}},
-        {"two clicks are one", {{press, 2}, {release, 2}, {press, 2}, {release, 2}, {read, 2}, {read, 0}}},
-        {"nothing", {{read, 0}}},
-    };
-    for (const auto& c : cases) {
-        WindowButtons b;
-        int step = 0;
-        for (const auto& [op, value] : c.steps) {
-            ++step;
-            if (op == press) window_buttons_press(&b, value);
-            if (op == release) window_buttons_release(&b, value);
-            if (op == read) {
-                EXPECT_EQ(window_buttons_read(&b), value) << c.name << ", step " << step;
-            }
-        }
-    }
-}
-
-TEST(WindowGeometry, KeysGiveTheirCharacters) {
-    const struct {
-        int key;
-        bool shift, ctrl, caps;
-        int character;
-    } cases[] = {
-        {'a', false, false, false, 'a'}, {'a', true, false, false, 'A'}, {'q', false, false, true, 'Q'},
-        {'q', true, false, true, 'q'},   {'c', false, true, false, 3},   {'z', true, true, false, 26},
-        {'1', false, false, false, '1'}, {'1', true, false, false, '!'}, {'0', true, false, false, ')'},
-        {'/', true, false, false, '?'},  {'`', true, false, false, '~'}, {'\'', true, false, false, '"'},
-        {'=', true, false, false, '+'},  {'5', false, false, true, '5'}, {13, false, false, false, 13},
-        {13, true, false, false, 13},    {27, false, false, false, 27},  {8, false, false, false, 8},
-        {9, false, false, false, 9},     {' ', true, false, false, ' '}, {'[', false, true, false, 27},
-        {'1', false, true, false, 0},    {0x4000003A, false, false, false, 0},   /* F1 */
-        {0x40000050, false, false, false, 0},                                   /* left arrow */
-        {0, false, false, false, 0},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(window_key_character(c.key, c.shift, c.ctrl, c.caps), c.character)
-            << "key " << c.key << " shift " << c.shift << " ctrl " << c.ctrl << " caps " << c.caps;
     }
 }
 

@@ -12,6 +12,9 @@
 #include <thread>
 
 #include "display/display_module.h"
+#include "machine/host_key.h"
+#include "machine/pointer.h"
+#include "platform/host_events.h"
 #include "machine/mode13.h"
 #include "platform/pc.h"
 #include "display/window.h"
@@ -191,9 +194,29 @@ TEST_F(DummyWindow, PointerWithoutEventsKeepsItsPlace) {
     int x = -1, y = -1;
     bool moved = true;
     unsigned buttons = 99;
-    window_read_pointer(&x, &y, &moved, &buttons);
+    pointer_read(&x, &y, &moved, &buttons);
     EXPECT_FALSE(moved);
     EXPECT_EQ(buttons, 0u);
+}
+
+/* A key the window's thread posts while the program waits ends the wait
+   with the PC's character for it, echoed. */
+TEST_F(DummyWindow, KeyPostedFromAnotherThreadEndsTheWait) {
+    pc_bios_set_video_mode(0x13);
+    ASSERT_TRUE(window_is_open());
+    std::thread typist([] {
+        HostEvent key{};
+        key.kind = HostEvent::key_pressed;
+        key.key = 'k';
+        key.modifiers = host_modifier_shift;
+        apply_host_event(key);
+    });
+    testing::internal::CaptureStdout();
+    int key = pc_dos_read_key_echo();
+    std::string echoed = testing::internal::GetCapturedStdout();
+    typist.join();
+    EXPECT_EQ(key, 'K');
+    EXPECT_EQ(echoed, "K");
 }
 
 TEST_F(DummyWindow, KeyWaitEndsOnQuitRequests) {
@@ -229,7 +252,9 @@ TEST_F(DummyWindow, KeyWaitEndsOnQuitRequests) {
 namespace {
 
 TEST(WindowOpenFailure, ReportsSdlsReasonAndLeavesSdlReadyForTheNextTry) {
-    reset_pc();
+    HostSettings settings;
+    settings.video = HostVideo::window;
+    reset_pc(settings);
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     std::string error;
     EXPECT_FALSE(window_open("quorvel", 1, &error));

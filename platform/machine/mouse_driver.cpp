@@ -2,28 +2,23 @@
 
    Register behaviour follows a Microsoft-compatible driver in mode 0x13:
    horizontal 0..639, vertical 0..199, position clamped to the ranges that
-   functions 7 and 8 set.  A quit request (signal or window close) reads as
-   the right button alone, which is how the demo ends. */
-#include "platform/mouse_driver.h"
+   functions 7 and 8 set. */
+#include "machine/mouse_driver.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "display/display_publish.h"
 #include "machine/int33.h"
 #include "machine/mode13.h"
-#include "process/quit.h"
-#include "platform/testing.h"
-#include "display/window.h"
+#include "machine/pointer.h"
 
 namespace {
 
 constexpr int driver_max_x = mode13_driver_width - 1, driver_max_y = mode13_driver_height - 1;
 constexpr int driver_centre_x = mode13_driver_centre_x, driver_centre_y = mode13_driver_centre_y;
 
-
 /* A quit request reads as this button mask: the right button alone. */
-constexpr std::uint16_t quit_buttons = 2;
+constexpr std::uint16_t quit_buttons = pointer_button_bit(PointerButton::right);
 
 struct MouseDriverState {
     int x = driver_centre_x, y = driver_centre_y;
@@ -31,8 +26,6 @@ struct MouseDriverState {
     int min_y = 0, max_y = driver_max_y;
     int show_count = -1;           /* the pointer is hidden until shown */
     std::uint16_t buttons = 0;
-    std::vector<MouseScriptStep> script;
-    std::size_t script_next = 0;
 };
 
 MouseDriverState mouse;
@@ -43,21 +36,19 @@ void clamp_position() {
 }
 
 /* Advances the input source by one read. */
-void sample_input() {
-    if (!mouse.script.empty()) {
-        std::size_t i = std::min(mouse.script_next, mouse.script.size() - 1);
-        const MouseScriptStep& step = mouse.script[i];
-        if (mouse.script_next < mouse.script.size()) ++mouse.script_next;
+void sample_input(const MouseDriverHost& host) {
+    MouseDriverStep step{};
+    if (host.next_script_step(&step)) {
         if (step.has_position) {
             mouse.x = step.x;
             mouse.y = step.y;
         }
         mouse.buttons = step.buttons;
-    } else if (window_is_open()) {
+    } else {
         int x = 0, y = 0;
         bool moved = false;
         unsigned buttons = 0;
-        window_read_pointer(&x, &y, &moved, &buttons);
+        pointer_read(&x, &y, &moved, &buttons);
         if (moved) {
             mouse.x = x;
             mouse.y = y;
@@ -73,10 +64,9 @@ void set_low_word(std::uint32_t* r, std::uint32_t value) { *r = (*r & 0xFFFF0000
 
 }  // namespace
 
-void mouse_driver_interrupt(PcRegisters* regs) {
-    /* Every driver call is a host service point: the window may be shown
-       what the program drew since the last one. */
-    window_service_point(false);
+void mouse_driver_interrupt(PcRegisters* regs, const MouseDriverHost& host) {
+    /* The display may be shown what the program drew since the last call. */
+    host.service_point();
     switch (low_word(regs->eax)) {
     case int33_reset_and_status:   /* installed, button count, pointer centred and hidden */
         mouse.min_x = 0;
@@ -96,10 +86,9 @@ void mouse_driver_interrupt(PcRegisters* regs) {
         --mouse.show_count;
         break;
     case int33_get_position_and_buttons:
-        /* The demo polls once a frame: the window title counts its frames. */
-        display_count_program_frame();
-        sample_input();
-        set_low_word(&regs->ebx, quit_requested() ? quit_buttons : mouse.buttons);
+        host.count_program_frame();
+        sample_input(host);
+        set_low_word(&regs->ebx, host.quit_requested() ? quit_buttons : mouse.buttons);
         set_low_word(&regs->ecx, static_cast<std::uint32_t>(mouse.x));
         set_low_word(&regs->edx, static_cast<std::uint32_t>(mouse.y));
         break;
@@ -107,7 +96,13 @@ void mouse_driver_interrupt(PcRegisters* regs) {
         mouse.x = static_cast<std::int16_t>(low_word(regs->ecx));
         mouse.y = static_cast<std::int16_t>(low_word(regs->edx));
         clamp_position();
-        if (mouse.script.empty() && window_is_open()) window_warp_pointer(mouse.x, mouse.y);
+        if (!host.script_playing()) {
+            /* The system pointer first: a move the backend reports before
+               it hears of the warp then lands before the record's warp
+               and is forgotten with it. */
+            host.warp_system_pointer(mouse.x, mouse.y);
+            pointer_warp(mouse.x, mouse.y);
+        }
         break;
     case int33_set_horizontal_range:
     case int33_set_vertical_range: {
@@ -130,18 +125,9 @@ void mouse_driver_interrupt(PcRegisters* regs) {
     }
 }
 
-void mouse_driver_reset_for_tests() {
-    std::vector<MouseScriptStep> none;
-    mouse = MouseDriverState{};
-    mouse.script = std::move(none);
-}
-
-void mouse_driver_use_script(std::vector<MouseScriptStep> steps) {
-    mouse.script = std::move(steps);
-    mouse.script_next = 0;
-}
-
 void mouse_driver_position(int* x, int* y) {
     *x = mouse.x;
     *y = mouse.y;
 }
+
+void mouse_driver_reset_for_tests() { mouse = MouseDriverState{}; }
