@@ -83,8 +83,7 @@ int main() {
     std::vector<std::uint8_t> height(surface_buffer_size), colour(surface_buffer_size), back(surface_buffer_size);
     std::vector<std::uint8_t> shade(table_buffer_size), light(table_buffer_size);
     if (!load_inputs(&height, &colour, &shade)) return 1;
-    demo_state.light_map = light.data();
-    build_light_map();
+    build_light_map_into(light.data());
 
     std::uint64_t first_checksum = 0;
     bool first = true;
