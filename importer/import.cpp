@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "demo/demo_files.h"
 #include "importer/photo_palette.h"
 #include "importer/remap.h"
 #include "files/durable_set.h"
@@ -65,9 +66,9 @@ void import_photo(const Photo& photo, const Photo* height_photo, const ImportSet
 }
 
 bool write_import_folder(const std::string& folder, const ImportResult& result, std::string* error) {
-    const DurableSetFile files[] = {{"vf2.pcx", result.colour_file.data(), result.colour_file.size()},
-                                    {"vf2bw.pcx", result.height_file.data(), result.height_file.size()},
-                                    {"FOG.TBL", result.table_file.data(), result.table_file.size()}};
+    const DurableSetFile files[] = {{colour_picture_name, result.colour_file.data(), result.colour_file.size()},
+                                    {height_picture_name, result.height_file.data(), result.height_file.size()},
+                                    {shade_table_name, result.table_file.data(), result.table_file.size()}};
     /* Each replaces the file the demo would open for it. */
     auto as_the_demo_finds_it = [](const std::string& path) { return pc_dos_resolve_name(path.c_str()); };
     return write_durable_set(folder, files, 3, as_the_demo_finds_it, error);
