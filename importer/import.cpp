@@ -30,9 +30,7 @@ void shade_table_for_picture(const std::vector<std::uint8_t>& colour_file, std::
     std::memset(toolkit_state.palette, 0, sizeof toolkit_state.palette);
     decode_pcx(colour_file.data(), colour_file.size(), pixels.data(), pixels.size(), toolkit_state.palette);
     std::vector<std::uint8_t> toward_white(table_buffer_size), toward_black(table_buffer_size);
-    make_blend_table(63.0f, 63.0f, 63.0f, toward_white.data(), toolkit_state.palette);
-    make_blend_table(0.0f, 0.0f, 0.0f, toward_black.data(), toolkit_state.palette);
-    interleave_shades(toward_white.data(), toward_black.data(), shade);
+    make_shade_table(toward_white.data(), toward_black.data(), shade);
 }
 
 void import_photo(const Photo& photo, const Photo* height_photo, const ImportSettings& settings,
