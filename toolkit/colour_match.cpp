@@ -16,13 +16,11 @@
 #include <cmath>
 #include <limits>
 #include <cstring>
-#include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/pc.h"
-#include "process/quit_signals.h"
+#include "toolkit/chunk_runner.h"
 #include "toolkit/colour_match_internal.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"
@@ -74,7 +72,6 @@ struct BlendJob {
     const std::uint8_t (*starts)[3];
     const BlockedPalette* search;
     BlockedSearch find;
-    std::atomic<int> next_group{0};
     std::atomic<bool> group_done[256] = {};
 };
 
@@ -104,14 +101,6 @@ void blend_rows(const BlendJob& job, int group) {
             float b = static_cast<float>(sb + (job.target[2] - sb) * s * 0.00390625);
             hint[n] = out[n * 256 + s] = job.find(*job.search, r, g, b, hint[n]);
         }
-    }
-}
-
-/* Takes groups of rows until none is left. */
-void blend_worker(BlendJob* job) {
-    for (int group; (group = job->next_group.fetch_add(1, std::memory_order_relaxed)) < row_groups;) {
-        blend_rows(*job, group);
-        job->group_done[group].store(true, std::memory_order_release);
     }
 }
 
@@ -355,36 +344,18 @@ void make_blend_table(float red, float green, float blue, std::uint8_t* out, con
     job.find = blocked_search(selected_path.load());
 
     /* Rows are taken one group at a time, so however many helpers start,
-       down to none, the table is the same.  A system out of threads or
-       address space (ulimit -u, ulimit -v) just gets fewer.  They start
-       with signals blocked: a quit signal is this thread's to take. */
-    std::vector<std::thread> helpers;
-    sigset_t signal_mask;
-    block_signals_for_new_threads(&signal_mask);
-    for (int t = 1, threads = threads_to_use(); t < threads; ++t) {
-        try {
-            helpers.emplace_back(blend_worker, &job);
-        } catch (const std::system_error&) {
-            break;
-        } catch (const std::bad_alloc&) {
-            break;
-        }
-    }
-    restore_signal_mask(&signal_mask);
-
-    /* This thread takes rows too, and after each group plots the mark of
-       every finished row, in row order, so the strip grows as it always did. */
+       down to none, the table is the same.  This thread takes rows too,
+       and after each group plots the mark of every finished row, in row
+       order, so the strip grows as it always did. */
     int marked = 0;
     auto plot_finished_rows = [&] {
         while (marked < 256 && job.group_done[marked / rows_per_group].load(std::memory_order_acquire))
             plot_progress_mark(marked++);
     };
-    for (int group; (group = job.next_group.fetch_add(1, std::memory_order_relaxed)) < row_groups;) {
+    auto blend_group = [&job](int group) {
         blend_rows(job, group);
         job.group_done[group].store(true, std::memory_order_release);
-        plot_finished_rows();
-    }
-    for (std::thread& helper : helpers) helper.join();
+    };
+    run_chunks_on_helpers(row_groups, threads_to_use() - 1, blend_group, plot_finished_rows);
     plot_finished_rows();
 }
-
