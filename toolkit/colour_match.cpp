@@ -131,7 +131,8 @@ void group_into_blocks(const Palette palette, std::uint8_t* first, std::uint8_t*
     int n = static_cast<int>(last - first);
     if (n <= 8) {
         int block = out->blocks++;
-        float low[3] = {3.0e38f, 3.0e38f, 3.0e38f}, high[3] = {-3.0e38f, -3.0e38f, -3.0e38f};
+        float low[3] = {search_infinity, search_infinity, search_infinity};
+        float high[3] = {-search_infinity, -search_infinity, -search_infinity};
         for (int lane = 0; lane < 8; ++lane) {
             std::uint8_t k = first[lane < n ? lane : n - 1];
             int slot = block * 8 + lane;
@@ -251,7 +252,7 @@ std::uint8_t exact_scan_of_all(const FlatPalette& palette, float red, float gree
 std::uint8_t nearest_flat_portable(const FlatPalette& palette, float red, float green, float blue) {
     if (!query_in_estimate_range(red, green, blue)) return exact_scan_of_all(palette, red, green, blue);
     float estimate[256];
-    float smallest = 3.0e38f;
+    float smallest = search_infinity;
     for (int k = 0; k < 256; ++k) {
         float dr = palette.red[k] - red;
         float dg = palette.green[k] - green;
@@ -278,7 +279,7 @@ std::uint8_t nearest_blocked_portable(const BlockedPalette& palette, float red, 
         if (dr * dr + dg * dg + db * db <= skip) open |= std::uint32_t{1} << block;
     }
     float estimate[256];
-    float smallest = 3.0e38f;
+    float smallest = search_infinity;
     for (std::uint32_t bits = open; bits != 0; bits &= bits - 1) {
         int first = __builtin_ctz(bits) * 8;
         for (int slot = first; slot < first + 8; ++slot) {
