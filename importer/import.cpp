@@ -6,6 +6,7 @@
 #include "demo/demo_files.h"
 #include "importer/photo_palette.h"
 #include "importer/remap.h"
+#include "machine/mode13.h"
 #include "files/durable_set.h"
 #include "platform/pc.h"
 #include "pcx/pcx_encode.h"
@@ -36,11 +37,11 @@ void shade_table_for_picture(const std::vector<std::uint8_t>& colour_file, std::
 void import_photo(const Photo& photo, const Photo* height_photo, const ImportSettings& settings,
                   ImportResult* result, ImportProgress progress) {
     step(progress, "fitting the picture");
-    result->fitted.assign(320 * 200 * 3, 0);
+    result->fitted.assign(mode13_pixels * 3, 0);
     fit_photo(photo, settings.fit, result->fitted.data(), settings.threads);
-    result->height.assign(64000, 0);
+    result->height.assign(mode13_pixels, 0);
     if (height_photo) {
-        std::vector<std::uint8_t> fitted_height(320 * 200 * 3);
+        std::vector<std::uint8_t> fitted_height(mode13_pixels * 3);
         fit_photo(*height_photo, settings.fit, fitted_height.data(), settings.threads);
         make_height_picture(fitted_height.data(), settings.relief, settings.smoothing, result->height.data());
     } else {
@@ -49,12 +50,12 @@ void import_photo(const Photo& photo, const Photo* height_photo, const ImportSet
 
     step(progress, "building the palette");
     build_photo_palette(result->fitted.data(), result->height.data(), settings.threads, result->palette);
-    result->colour.assign(64000, 0);
+    result->colour.assign(mode13_pixels, 0);
     map_to_palette(result->fitted.data(), result->palette, settings.dither, result->colour.data());
-    result->colour_file = encode_pcx_picture(result->colour.data(), 320, 200, result->palette);
+    result->colour_file = encode_pcx_picture(result->colour.data(), mode13_width, mode13_height, result->palette);
     Palette grey;
     grey_palette(grey);
-    result->height_file = encode_pcx_picture(result->height.data(), 320, 200, grey);
+    result->height_file = encode_pcx_picture(result->height.data(), mode13_width, mode13_height, grey);
 
     step(progress, "building the shade table");
     colour_match_set_threads(settings.threads);

@@ -6,6 +6,7 @@
 
 #include "demo/demo.h"
 #include "importer/parallel.h"
+#include "machine/mode13.h"
 #include "toolkit/toolkit.h"
 
 namespace {
