@@ -17,7 +17,6 @@
 #include <limits>
 #include <cstring>
 #include <thread>
-#include <vector>
 
 #include "platform/pc.h"
 #include "toolkit/chunk_runner.h"
