@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "demo/demo.h"
 #include "reference/reference.h"
 #include "tools/default_pictures.h"
 
@@ -17,7 +18,7 @@ const BenchPictures& bench_pictures() {
         draw_default_pictures(p.colour.data(), p.height.data());
         make_default_palette(p.palette);
         std::memcpy(toolkit_state.palette, p.palette, sizeof(Palette));
-        build_light_map_reference(p.light.data());
+        build_light_map_into(p.light.data());
         std::vector<std::uint8_t> scratch(2 * table_buffer_size);
         make_shade_table_reference(p.shade.data(), scratch.data());
         return p;

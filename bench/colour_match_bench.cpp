@@ -61,15 +61,14 @@ void shade_table_reference_bench(benchmark::State& state) {
     }
 }
 
-/* As the generator builds it: both blend tables, then the interleave. */
+/* As the generator builds it (make_shade_table): both blend tables, then
+   the interleave. */
 void shade_table_bench(benchmark::State& state) {
     bench_pictures();
     colour_match_set_threads(static_cast<int>(state.range(0)));
     std::vector<std::uint8_t> shade(table_buffer_size), white(table_buffer_size), black(table_buffer_size);
     for (auto _ : state) {
-        make_blend_table(63.0f, 63.0f, 63.0f, white.data(), toolkit_state.palette);
-        make_blend_table(0.0f, 0.0f, 0.0f, black.data(), toolkit_state.palette);
-        interleave_shades(white.data(), black.data(), shade.data());
+        make_shade_table(white.data(), black.data(), shade.data());
         benchmark::ClobberMemory();
     }
     colour_match_set_threads(0);

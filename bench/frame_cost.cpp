@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "demo/demo.h"
+#include "demo/demo_files.h"
 #include "toolkit/simd_path.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"
@@ -67,11 +68,12 @@ double microseconds_per_frame(const std::uint8_t* height, const std::uint8_t* co
 bool load_inputs(std::vector<std::uint8_t>* height, std::vector<std::uint8_t>* colour,
                  std::vector<std::uint8_t>* shade) {
     Palette palette = {};
-    PcxLoadResult h = load_pcx("vf2bw.pcx", height->data(), height->size(), palette);
-    PcxLoadResult c = load_pcx("vf2.pcx", colour->data(), colour->size(), palette);
-    TableLoadResult t = load_table_file("FOG.TBL", shade->data(), shade->size());
+    PcxLoadResult h = load_pcx(height_picture_name, height->data(), height->size(), palette);
+    PcxLoadResult c = load_pcx(colour_picture_name, colour->data(), colour->size(), palette);
+    TableLoadResult t = load_table_file(shade_table_name, shade->data(), shade->size());
     if (h.pixels_written != surface_pixels || c.pixels_written != surface_pixels || t.bytes_read + 1 != shade->size()) {
-        std::fprintf(stderr, "frame_cost: needs vf2bw.pcx, vf2.pcx and FOG.TBL (the demo's files) in this folder\n");
+        std::fprintf(stderr, "frame_cost: needs %s, %s and %s (the demo's files) in this folder\n", height_picture_name,
+                     colour_picture_name, shade_table_name);
         return false;
     }
     return true;
@@ -83,8 +85,7 @@ int main() {
     std::vector<std::uint8_t> height(surface_buffer_size), colour(surface_buffer_size), back(surface_buffer_size);
     std::vector<std::uint8_t> shade(table_buffer_size), light(table_buffer_size);
     if (!load_inputs(&height, &colour, &shade)) return 1;
-    demo_state.light_map = light.data();
-    build_light_map();
+    build_light_map_into(light.data());
 
     std::uint64_t first_checksum = 0;
     bool first = true;

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "demo/demo_files.h"
+
 namespace {
 
 /* Runs `program vf2.pcx` in `folder` with no display and no key to wait
@@ -30,7 +32,7 @@ bool run_harnex(const char* program, const char* folder) {
         setenv("QUORVEL_VIDEO", "headless", 1);
         unsetenv("QUORVEL_SNAPSHOT");
         unsetenv("QUORVEL_MOUSE");
-        execl(program, program, "vf2.pcx", static_cast<char*>(nullptr));
+        execl(program, program, colour_picture_name, static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -47,7 +49,7 @@ void harnex_bench(benchmark::State& state, const char* program_variable) {
     }
     for (auto _ : state) {
         if (!run_harnex(program, folder)) {
-            state.SkipWithError((std::string(program) + " vf2.pcx failed in " + folder).c_str());
+            state.SkipWithError((std::string(program) + " " + colour_picture_name + " failed in " + folder).c_str());
             return;
         }
     }

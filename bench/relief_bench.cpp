@@ -1,5 +1,5 @@
-/* relief_bench.cpp - the light map and one relief frame on the default
-   pictures, the plain loops beside the demo's. */
+/* relief_bench.cpp - the light map, and one relief frame on the default
+   pictures beside the plain loop. */
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -10,19 +10,11 @@
 
 namespace {
 
-void light_map_reference_bench(benchmark::State& state) {
-    std::vector<std::uint8_t> light(table_buffer_size);
-    for (auto _ : state) {
-        build_light_map_reference(light.data());
-        benchmark::ClobberMemory();
-    }
-}
-
+/* The light map has no plain twin: the demo's loop is the plain one. */
 void light_map_bench(benchmark::State& state) {
     std::vector<std::uint8_t> light(table_buffer_size);
-    demo_state.light_map = light.data();
     for (auto _ : state) {
-        build_light_map();
+        build_light_map_into(light.data());
         benchmark::ClobberMemory();
     }
 }
@@ -44,7 +36,6 @@ void frame_bench(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(light_map_reference_bench)->Name("light_map/reference");
 BENCHMARK(light_map_bench)->Name("light_map/ours");
 BENCHMARK(frame_bench<render_relief_rows_reference>)->Name("relief_frame/reference");
 BENCHMARK(frame_bench<render_relief_rows>)->Name("relief_frame/ours");

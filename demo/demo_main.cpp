@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "demo/demo.h"
+#include "demo/demo_files.h"
 #include "mouse/mouse.h"
 #include "files/files.h"
 #include "files/install_paths.h"
@@ -16,9 +17,6 @@ DemoState demo_state;
 
 namespace {
 
-constexpr const char* height_picture_name = "vf2bw.pcx";
-constexpr const char* colour_picture_name = "vf2.pcx";
-constexpr const char* shade_table_name = "fog.tbl";
 /* The run ends when a read finds the right button alone down. */
 constexpr std::uint16_t end_buttons = 2;
 
@@ -83,7 +81,7 @@ int demo_main(int, char**) {
        else the installed defaults: a picture never meets another set's
        table by accident.  Messages name the file actually read. */
     const std::vector<std::string> paths =
-        find_data_set({height_picture_name, colour_picture_name, shade_table_name}, "quorvel");
+        find_data_set({height_picture_name, colour_picture_name, shade_table_name_as_opened}, "quorvel");
     const std::string& height_path = paths[0];
     PcxLoadResult height = load_pcx(height_path.c_str(), demo_state.height_picture, surface_buffer_size,
                                     toolkit_state.palette);

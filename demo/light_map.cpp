@@ -4,8 +4,7 @@
 
 #include "demo/demo.h"
 
-void build_light_map() {
-    std::uint8_t* light = demo_state.light_map;
+void build_light_map_into(std::uint8_t* light) {
     for (int r = 0; r < 256; ++r) {
         for (int c = 0; c < 256; ++c) {
             float fx = static_cast<float>(c - 128) / 128.0f;
@@ -17,3 +16,5 @@ void build_light_map() {
         }
     }
 }
+
+void build_light_map() { build_light_map_into(demo_state.light_map); }

@@ -1,11 +1,11 @@
-/* relief_frame.cpp - one frame of the lit relief.
+/* relief_frame.cpp - one frame of the lit relief, on the chosen code path.
 
    Per pixel: the height picture's slopes plus the light's offset pick a
-   level in the light map, and the shade table turns the pixel's colour and
-   that level into the index drawn.  The work is integer only and allocates
-   nothing; render_relief_rows runs the fastest code path the processor
-   has (relief_frame_internal.h), each giving the bytes of the plain loop. */
-#include <algorithm>
+   level in the light map (relief_light_index), and the shade table turns
+   the pixel's colour and that level into the index drawn.  The work is
+   integer only and allocates nothing; render_relief_rows runs the fastest
+   code path the processor has (relief_frame_internal.h), each giving the
+   bytes of the portable loop. */
 #include <atomic>
 
 #include "demo/demo.h"
@@ -19,24 +19,6 @@ namespace {
 std::atomic<SimdPath> selected_path{fastest_simd_path()};
 
 }  // namespace
-
-void render_relief_rows_portable(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
-                                 const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
-                                 std::uint8_t* back) {
-    for (int y = relief_first_row; y <= relief_last_row; ++y) {
-        const std::uint8_t* h = height + surface_width * y;
-        const std::uint8_t* c = colour + surface_width * y;
-        std::uint8_t* out = back + surface_width * y;
-        int v_offset = mouse_y - y + 128;
-        for (int x = 0; x < surface_width; ++x) {
-            unsigned u = static_cast<unsigned>(h[x + 1] - h[x - 1] + mouse_x - x + 128);
-            unsigned v = static_cast<unsigned>(h[x + surface_width] - h[x - surface_width] + v_offset);
-            u = u > 255 ? 255 : u;   /* negative ones wrap to huge, so they too */
-            v = v > 255 ? 255 : v;
-            out[x] = shade[c[x] << 8 | light[v << 8 | u]];
-        }
-    }
-}
 
 bool relief_select_path(SimdPath path) {
     if (!simd_path_available(path)) return false;

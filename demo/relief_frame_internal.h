@@ -11,13 +11,9 @@
 
 #include <cstdint>
 
+#include "demo/demo.h"
 #include "toolkit/simd_path.h"
 #include "toolkit/toolkit.h"
-
-/* The rows a frame draws, 1..197: the vertical slope reads the row above
-   and the row below, and the bottom two rows are left as they were. */
-constexpr int relief_first_row = 1;
-constexpr int relief_last_row = surface_height - 3;
 
 /* Mouse coordinates at or past this leave every index out of the table. */
 constexpr int relief_mouse_limit = 1024;

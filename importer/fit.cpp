@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "importer/resize.h"
+#include "machine/mode13.h"
 
 bool parse_fit_mode(const std::string& text, FitMode* mode) {
     if (text == "crop") *mode = FitMode::crop;
@@ -17,7 +18,7 @@ bool parse_fit_mode(const std::string& text, FitMode* mode) {
 }
 
 FitPlacement fit_placement(int width, int height, FitMode mode) {
-    FitPlacement p{0, 0, width, height, 0, 0, 320, 200};
+    FitPlacement p{0, 0, width, height, 0, 0, mode13_width, mode13_height};
     /* Wider than 4:3 when width / height > 4 / 3. */
     const bool wider = std::int64_t{width} * 3 > std::int64_t{height} * 4;
     const bool taller = std::int64_t{width} * 3 < std::int64_t{height} * 4;
@@ -33,21 +34,21 @@ FitPlacement fit_placement(int width, int height, FitMode mode) {
         /* On screen a 4:3 photo spans 320 x 200, so a photo of shape w / h
            spans 200 rows times (4 / 3) / (w / h) when wider. */
         if (wider) {
-            p.target_height = std::max(1, static_cast<int>(std::lround(200.0 * 4.0 * height / (3.0 * width))));
-            p.target_y = (200 - p.target_height) / 2;
+            p.target_height = std::max(1, static_cast<int>(std::lround(mode13_height * 4.0 * height / (3.0 * width))));
+            p.target_y = (mode13_height - p.target_height) / 2;
         } else if (taller) {
-            p.target_width = std::max(1, static_cast<int>(std::lround(320.0 * 3.0 * width / (4.0 * height))));
-            p.target_x = (320 - p.target_width) / 2;
+            p.target_width = std::max(1, static_cast<int>(std::lround(mode13_width * 3.0 * width / (4.0 * height))));
+            p.target_x = (mode13_width - p.target_width) / 2;
         }
     }
     return p;
 }
 
 void fit_photo(const Photo& photo, FitMode mode, std::uint8_t* rgb_out, int threads) {
-    std::memset(rgb_out, 0, 320 * 200 * 3);
+    std::memset(rgb_out, 0, mode13_pixels * 3);
     FitPlacement p = fit_placement(photo.width, photo.height, mode);
     const std::uint8_t* from = photo.rgb.data() + (std::size_t(p.source_y) * photo.width + p.source_x) * 3;
-    std::uint8_t* to = rgb_out + (std::size_t(p.target_y) * 320 + p.target_x) * 3;
+    std::uint8_t* to = rgb_out + (std::size_t(p.target_y) * mode13_width + p.target_x) * 3;
     resize_srgb_linear(from, p.source_width, p.source_height, photo.width * 3, to, p.target_width, p.target_height,
-                       320 * 3, threads);
+                       mode13_width * 3, threads);
 }

@@ -3,8 +3,10 @@
 
 #include <cstring>
 
+#include "demo/demo_files.h"
 #include "importer/photo_palette.h"
 #include "importer/remap.h"
+#include "machine/mode13.h"
 #include "files/durable_set.h"
 #include "platform/pc.h"
 #include "pcx/pcx_decode.h"
@@ -30,19 +32,17 @@ void shade_table_for_picture(const std::vector<std::uint8_t>& colour_file, std::
     std::memset(toolkit_state.palette, 0, sizeof toolkit_state.palette);
     pcx_decode(colour_file.data(), colour_file.size(), pixels.data(), pixels.size(), toolkit_state.palette);
     std::vector<std::uint8_t> toward_white(table_buffer_size), toward_black(table_buffer_size);
-    make_blend_table(63.0f, 63.0f, 63.0f, toward_white.data(), toolkit_state.palette);
-    make_blend_table(0.0f, 0.0f, 0.0f, toward_black.data(), toolkit_state.palette);
-    interleave_shades(toward_white.data(), toward_black.data(), shade);
+    make_shade_table(toward_white.data(), toward_black.data(), shade);
 }
 
 void import_photo(const Photo& photo, const Photo* height_photo, const ImportSettings& settings,
                   ImportResult* result, ImportProgress progress) {
     step(progress, "fitting the picture");
-    result->fitted.assign(320 * 200 * 3, 0);
+    result->fitted.assign(mode13_pixels * 3, 0);
     fit_photo(photo, settings.fit, result->fitted.data(), settings.threads);
-    result->height.assign(64000, 0);
+    result->height.assign(mode13_pixels, 0);
     if (height_photo) {
-        std::vector<std::uint8_t> fitted_height(320 * 200 * 3);
+        std::vector<std::uint8_t> fitted_height(mode13_pixels * 3);
         fit_photo(*height_photo, settings.fit, fitted_height.data(), settings.threads);
         make_height_picture(fitted_height.data(), settings.relief, settings.smoothing, result->height.data());
     } else {
@@ -51,12 +51,12 @@ void import_photo(const Photo& photo, const Photo* height_photo, const ImportSet
 
     step(progress, "building the palette");
     build_photo_palette(result->fitted.data(), result->height.data(), settings.threads, result->palette);
-    result->colour.assign(64000, 0);
+    result->colour.assign(mode13_pixels, 0);
     map_to_palette(result->fitted.data(), result->palette, settings.dither, result->colour.data());
-    result->colour_file = encode_pcx_picture(result->colour.data(), 320, 200, result->palette);
+    result->colour_file = encode_pcx_picture(result->colour.data(), mode13_width, mode13_height, result->palette);
     Palette grey;
     grey_palette(grey);
-    result->height_file = encode_pcx_picture(result->height.data(), 320, 200, grey);
+    result->height_file = encode_pcx_picture(result->height.data(), mode13_width, mode13_height, grey);
 
     step(progress, "building the shade table");
     colour_match_set_threads(settings.threads);
@@ -66,9 +66,9 @@ void import_photo(const Photo& photo, const Photo* height_photo, const ImportSet
 }
 
 bool write_import_folder(const std::string& folder, const ImportResult& result, std::string* error) {
-    const DurableSetFile files[] = {{"vf2.pcx", result.colour_file.data(), result.colour_file.size()},
-                                    {"vf2bw.pcx", result.height_file.data(), result.height_file.size()},
-                                    {"FOG.TBL", result.table_file.data(), result.table_file.size()}};
+    const DurableSetFile files[] = {{colour_picture_name, result.colour_file.data(), result.colour_file.size()},
+                                    {height_picture_name, result.height_file.data(), result.height_file.size()},
+                                    {shade_table_name, result.table_file.data(), result.table_file.size()}};
     /* Each replaces the file the demo would open for it. */
     auto as_the_demo_finds_it = [](const std::string& path) { return pc_dos_resolve_name(path.c_str()); };
     return write_durable_set(folder, files, 3, as_the_demo_finds_it, error);

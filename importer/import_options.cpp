@@ -6,7 +6,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
+
+#include "demo/demo_files.h"
 
 namespace {
 
@@ -42,30 +45,33 @@ bool parse_number(const std::string& name, const std::string& text, double low, 
 }  // namespace
 
 const char* import_usage() {
-    return "usage: quorvel-import [OPTIONS] PHOTO [FOLDER]\n"
-           "\n"
-           "Turns a PNG, JPEG, GIF or WebP photo into what the relief demo reads:\n"
-           "vf2.pcx (the colour picture), vf2bw.pcx (the height picture) and FOG.TBL\n"
-           "(the shade table, the same bytes harnex makes for vf2.pcx).  FOLDER is\n"
-           "the current folder unless given, and is created if needed; files of\n"
-           "those names there are replaced.  Then: cd FOLDER && quorvel\n"
-           "\n"
-           "  --fit crop|pad|stretch  fit the photo to the 4:3 screen by cutting out its\n"
-           "                          centre (default), adding black bars, or ignoring\n"
-           "                          its shape\n"
-           "  --dither                Floyd-Steinberg dithering (better from afar, worse\n"
-           "                          pixel by pixel; off by default)\n"
-           "  --height IMAGE          heights from IMAGE (a greyscale height or depth\n"
-           "                          picture, fitted the same way) instead of the\n"
-           "                          photo's brightness\n"
-           "  --relief A              height = 64 + A x luminance, A from 0 to 4\n"
-           "                          (default 0.5)\n"
-           "  --smooth S              smooth the heights with a Gaussian of S pixels,\n"
-           "                          0 to 50 (default 1.5; 0 for none)\n"
-           "  --threads N             use N threads (default: every core); the files\n"
-           "                          are the same for any N\n"
-           "  --help                  show this text\n"
-           "  --version               show the version\n";
+    static const std::string text =
+        std::string("usage: quorvel-import [OPTIONS] PHOTO [FOLDER]\n"
+                    "\n"
+                    "Turns a PNG, JPEG, GIF or WebP photo into what the relief demo reads:\n") +
+        colour_picture_name + " (the colour picture), " + height_picture_name + " (the height picture) and " +
+        shade_table_name + "\n(the shade table, the same bytes harnex makes for " + colour_picture_name +
+        ").  FOLDER is\n"
+        "the current folder unless given, and is created if needed; files of\n"
+        "those names there are replaced.  Then: cd FOLDER && quorvel\n"
+        "\n"
+        "  --fit crop|pad|stretch  fit the photo to the 4:3 screen by cutting out its\n"
+        "                          centre (default), adding black bars, or ignoring\n"
+        "                          its shape\n"
+        "  --dither                Floyd-Steinberg dithering (better from afar, worse\n"
+        "                          pixel by pixel; off by default)\n"
+        "  --height IMAGE          heights from IMAGE (a greyscale height or depth\n"
+        "                          picture, fitted the same way) instead of the\n"
+        "                          photo's brightness\n"
+        "  --relief A              height = 64 + A x luminance, A from 0 to 4\n"
+        "                          (default 0.5)\n"
+        "  --smooth S              smooth the heights with a Gaussian of S pixels,\n"
+        "                          0 to 50 (default 1.5; 0 for none)\n"
+        "  --threads N             use N threads (default: every core); the files\n"
+        "                          are the same for any N\n"
+        "  --help                  show this text\n"
+        "  --version               show the version\n";
+    return text.c_str();
 }
 
 bool parse_import_command(int argc, char** argv, ImportCommand* command, std::string* error) {

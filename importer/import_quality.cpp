@@ -29,6 +29,7 @@
 #include "importer/light_levels.h"
 #include "importer/parallel.h"
 #include "importer/shade_samples.h"
+#include "machine/mode13.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ bool imagemagick_conversion(const std::vector<std::uint8_t>& fitted, Converted* 
     }
     std::string ppm = std::string(folder) + "/fitted.ppm", pcx = std::string(folder) + "/out.pcx";
     std::FILE* f = std::fopen(ppm.c_str(), "wb");
-    bool ok = f && std::fprintf(f, "P6\n320 200\n255\n") > 0 && std::fwrite(fitted.data(), 1, fitted.size(), f) == fitted.size();
+    bool ok = f && std::fprintf(f, "P6\n%d %d\n255\n", mode13_width, mode13_height) > 0 && std::fwrite(fitted.data(), 1, fitted.size(), f) == fitted.size();
     if (f) ok = std::fclose(f) == 0 && ok;
     ok = ok && run_convert(ppm, pcx);
     std::vector<std::uint8_t> file;
@@ -77,11 +78,12 @@ bool imagemagick_conversion(const std::vector<std::uint8_t>& fitted, Converted* 
     std::vector<std::uint8_t> pixels(surface_buffer_size);
     PcxLoadResult r = ok ? decode_pcx(file.data(), file.size(), pixels.data(), pixels.size(), out->palette)
                          : PcxLoadResult{};
-    if (!ok || r.pixels_written < 64000 || r.palette_marker != 12) {
-        *error = "ImageMagick's convert did not give a 320 x 200, 256-colour PCX picture";
+    if (!ok || r.pixels_written < mode13_pixels || r.palette_marker != 12) {
+        *error = "ImageMagick's convert did not give a " + std::to_string(mode13_width) + " x " +
+                 std::to_string(mode13_height) + ", 256-colour PCX picture";
         return false;
     }
-    out->indices.assign(pixels.begin(), pixels.begin() + 64000);
+    out->indices.assign(pixels.begin(), pixels.begin() + mode13_pixels);
     out->shade.resize(table_buffer_size);
     shade_table_for_picture(file, out->shade.data());
     return true;
@@ -103,7 +105,7 @@ void score(const std::vector<std::uint8_t>& fitted, const std::uint64_t counts[2
     std::uint64_t total = 0;
     for (int l = 0; l < 256; ++l) total += counts[l];
     constexpr int step = 4, chunk_pixels = 1600;
-    const int chunks = 64000 / chunk_pixels;
+    const int chunks = static_cast<int>(mode13_pixels) / chunk_pixels;
     std::vector<double> lit_sums(std::size_t(chunks) * count, 0), unlit_sums(std::size_t(chunks) * count, 0);
     run_chunks(chunks, 0, [&](int chunk) {
         for (int i = chunk * chunk_pixels; i < (chunk + 1) * chunk_pixels; i += step) {
@@ -125,7 +127,7 @@ void score(const std::vector<std::uint8_t>& fitted, const std::uint64_t counts[2
     for (int m = 0; m < count; ++m) {
         double lit = 0, flat = 0;
         for (int ch = 0; ch < chunks; ++ch) lit += lit_sums[std::size_t(ch) * count + m], flat += unlit_sums[std::size_t(ch) * count + m];
-        scores[m] = {lit / (64000 / step), flat / (64000 / step)};
+        scores[m] = {lit / (mode13_pixels / step), flat / (mode13_pixels / step)};
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "importer/parallel.h"
+#include "toolkit/colour_match_internal.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void nearest_two(const WeightedPoints& p, std::size_t i, const CentreSet& c, int
                  float* second) {
     alignas(32) float d[256];
     const float r = p.red[i], g = p.green[i], bl = p.blue[i];
-    Lanes smallest = {3.0e38f, 3.0e38f, 3.0e38f, 3.0e38f};
+    Lanes smallest = {search_infinity, search_infinity, search_infinity, search_infinity};
     for (int j = 0; j < 256; j += 4) {
         Lanes cr, cg, cb;
         std::memcpy(&cr, &c.red[j], sizeof cr);
@@ -61,8 +62,8 @@ void nearest_two(const WeightedPoints& p, std::size_t i, const CentreSet& c, int
     for (int n = 1; n < 4; ++n) d1 = std::min(d1, smallest[n]);
     int b1 = 0;
     while (d[b1] != d1) ++b1;
-    d[b1] = 3.0e38f;
-    Lanes rest = Lanes{3.0e38f, 3.0e38f, 3.0e38f, 3.0e38f};
+    d[b1] = search_infinity;
+    Lanes rest = Lanes{search_infinity, search_infinity, search_infinity, search_infinity};
     for (int j = 0; j < 256; j += 4) {
         Lanes dist;
         std::memcpy(&dist, &d[j], sizeof dist);

@@ -1,4 +1,4 @@
-/* parallel.cpp - a counter handing out chunks to a few short-lived threads.
+/* parallel.cpp - the importer's chunks on the toolkit's short-lived threads.
 
    Under an address-space limit (ulimit -v) the threads' reservations, not
    the work, would be what runs an import out of memory: each thread's
@@ -9,14 +9,8 @@
 #include "importer/parallel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <exception>
-#include <mutex>
-#include <new>
-#include <system_error>
 #include <thread>
-#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -24,7 +18,7 @@
 #include <unistd.h>
 #endif
 
-#include "process/quit_signals.h"
+#include "toolkit/chunk_runner.h"
 
 namespace {
 
@@ -70,41 +64,9 @@ int thread_count(int threads) {
 
 void run_chunks(int chunks, int threads, const std::function<void(int)>& work) {
     int n = std::min(thread_count(threads), chunks);
-    std::atomic<int> next{0};
-    /* A piece that throws (std::bad_alloc) stops the hand-out; the first
-       exception is thrown again on the calling thread once all have ended. */
-    std::mutex failure_lock;
-    std::exception_ptr failure;
-    auto take = [&] {
-        try {
-            for (int c; (c = next.fetch_add(1, std::memory_order_relaxed)) < chunks;) work(c);
-        } catch (...) {
-            next.store(chunks, std::memory_order_relaxed);
-            std::lock_guard<std::mutex> hold(failure_lock);
-            if (!failure) failure = std::current_exception();
-        }
-    };
     share_one_arena();
-    const int wanted = n > 1 ? helpers_that_fit(n - 1) : 0;
-    std::vector<std::thread> helpers;
-    helpers.reserve(static_cast<std::size_t>(wanted));
-    /* Quit signals are for the calling thread, which looks at the request
-       between steps. */
-    sigset_t signal_mask;
-    block_signals_for_new_threads(&signal_mask);
-    for (int t = 0; t < wanted; ++t) {
-        /* Under a process or memory limit fewer threads start; the pieces
-           are the same. */
-        try {
-            helpers.emplace_back(take);
-        } catch (const std::system_error&) {
-            break;
-        } catch (const std::bad_alloc&) {
-            break;
-        }
-    }
-    restore_signal_mask(&signal_mask);
-    take();
-    for (std::thread& h : helpers) h.join();
-    if (failure) std::rethrow_exception(failure);
+    /* Under a process or memory limit fewer threads start; the pieces are
+       the same.  Quit signals are for the calling thread, which looks at
+       the request between steps. */
+    run_chunks_on_helpers(chunks, n > 1 ? helpers_that_fit(n - 1) : 0, work);
 }

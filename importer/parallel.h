@@ -9,7 +9,8 @@
 #include <functional>
 
 /* Runs work(0) .. work(chunks - 1), each exactly once, on up to `threads`
-   threads (the calling thread included; 0 means one per core), fewer when
+   threads (the calling thread included; 0 means one per core; helpers as
+   toolkit/chunk_runner.h starts them, quit signals blocked), fewer when
    no more can be started or an address-space limit leaves no room for
    their stacks, down to the calling thread alone.  (In glibc the threads
    share one malloc arena from the first call on.)  Returns when

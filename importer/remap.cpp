@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "machine/mode13.h"
+
 namespace {
 
 constexpr float to_dac = 63.0f / 255.0f;
@@ -12,16 +14,16 @@ constexpr float to_dac = 63.0f / 255.0f;
 
 void map_to_palette(const std::uint8_t* rgb, const Palette palette, bool dither, std::uint8_t* indices) {
     if (!dither) {
-        for (int i = 0; i < 64000; ++i)
+        for (std::size_t i = 0; i < mode13_pixels; ++i)
             indices[i] = nearest_colour(rgb[3 * i] * to_dac, rgb[3 * i + 1] * to_dac, rgb[3 * i + 2] * to_dac, palette);
         return;
     }
     /* Error carried to this row and the next, one pixel of margin each side. */
-    std::vector<float> here(322 * 3, 0.0f), below(322 * 3, 0.0f);
-    for (int y = 0; y < 200; ++y) {
+    std::vector<float> here((mode13_width + 2) * 3, 0.0f), below((mode13_width + 2) * 3, 0.0f);
+    for (int y = 0; y < mode13_height; ++y) {
         std::fill(below.begin(), below.end(), 0.0f);
-        for (int x = 0; x < 320; ++x) {
-            int i = y * 320 + x;
+        for (int x = 0; x < mode13_width; ++x) {
+            int i = y * mode13_width + x;
             float want[3];
             for (int c = 0; c < 3; ++c) want[c] = std::clamp(rgb[3 * i + c] * to_dac + here[(x + 1) * 3 + c], 0.0f, 63.0f);
             std::uint8_t k = nearest_colour(want[0], want[1], want[2], palette);

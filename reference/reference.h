@@ -39,9 +39,6 @@ void interleave_shades_reference(const std::uint8_t* toward_white, const std::ui
    them.  `scratch` holds two 65,536-byte tables. */
 void make_shade_table_reference(std::uint8_t* shade, std::uint8_t* scratch);
 
-/* Baseline and check.  The radial light map into `light` (65,536 bytes). */
-void build_light_map_reference(std::uint8_t* light);
-
 /* Check only.  Light map entry (row, column) worked out in integers, with no floating
    point at all: the largest level L with 255 * distance <= 128 * (255 - L),
    that is floor(255 * max(0, 1 - distance / 128)). */

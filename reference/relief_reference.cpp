@@ -1,20 +1,6 @@
-/* relief_reference.cpp - the light map and the relief frame, pixel by pixel. */
-#include <cmath>
-
+/* relief_reference.cpp - the light map in integers and the relief frame,
+   pixel by pixel. */
 #include "reference/reference.h"
-
-void build_light_map_reference(std::uint8_t* light) {
-    for (int r = 0; r < 256; ++r) {
-        for (int c = 0; c < 256; ++c) {
-            float fx = static_cast<float>(c - 128) / 128.0f;
-            float fy = static_cast<float>(r - 128) / 128.0f;
-            double d = std::sqrt(static_cast<double>(fx) * fx + static_cast<double>(fy) * fy);
-            float b = static_cast<float>(1.0 - d);
-            if (b < 0) b = 0;
-            light[r * 256 + c] = static_cast<std::uint8_t>(static_cast<int>(b * 255));
-        }
-    }
-}
 
 int light_level_exact(int row, int column) {
     long n = static_cast<long>(row - 128) * (row - 128) + static_cast<long>(column - 128) * (column - 128);

@@ -16,13 +16,10 @@
 #include <cmath>
 #include <limits>
 #include <cstring>
-#include <new>
-#include <system_error>
 #include <thread>
-#include <vector>
 
 #include "platform/pc.h"
-#include "process/quit_signals.h"
+#include "toolkit/chunk_runner.h"
 #include "toolkit/colour_match_internal.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"
@@ -74,7 +71,6 @@ struct BlendJob {
     const std::uint8_t (*starts)[3];
     const BlockedPalette* search;
     BlockedSearch find;
-    std::atomic<int> next_group{0};
     std::atomic<bool> group_done[256] = {};
 };
 
@@ -107,14 +103,6 @@ void blend_rows(const BlendJob& job, int group) {
     }
 }
 
-/* Takes groups of rows until none is left. */
-void blend_worker(BlendJob* job) {
-    for (int group; (group = job->next_group.fetch_add(1, std::memory_order_relaxed)) < row_groups;) {
-        blend_rows(*job, group);
-        job->group_done[group].store(true, std::memory_order_release);
-    }
-}
-
 int threads_to_use() {
     int n = requested_threads.load(std::memory_order_relaxed);
     /* Asked once: the library reads it from the system on every call. */
@@ -142,7 +130,8 @@ void group_into_blocks(const Palette palette, std::uint8_t* first, std::uint8_t*
     int n = static_cast<int>(last - first);
     if (n <= 8) {
         int block = out->blocks++;
-        float low[3] = {3.0e38f, 3.0e38f, 3.0e38f}, high[3] = {-3.0e38f, -3.0e38f, -3.0e38f};
+        float low[3] = {search_infinity, search_infinity, search_infinity};
+        float high[3] = {-search_infinity, -search_infinity, -search_infinity};
         for (int lane = 0; lane < 8; ++lane) {
             std::uint8_t k = first[lane < n ? lane : n - 1];
             int slot = block * 8 + lane;
@@ -262,7 +251,7 @@ std::uint8_t exact_scan_of_all(const FlatPalette& palette, float red, float gree
 std::uint8_t nearest_flat_portable(const FlatPalette& palette, float red, float green, float blue) {
     if (!query_in_estimate_range(red, green, blue)) return exact_scan_of_all(palette, red, green, blue);
     float estimate[256];
-    float smallest = 3.0e38f;
+    float smallest = search_infinity;
     for (int k = 0; k < 256; ++k) {
         float dr = palette.red[k] - red;
         float dg = palette.green[k] - green;
@@ -289,7 +278,7 @@ std::uint8_t nearest_blocked_portable(const BlockedPalette& palette, float red, 
         if (dr * dr + dg * dg + db * db <= skip) open |= std::uint32_t{1} << block;
     }
     float estimate[256];
-    float smallest = 3.0e38f;
+    float smallest = search_infinity;
     for (std::uint32_t bits = open; bits != 0; bits &= bits - 1) {
         int first = __builtin_ctz(bits) * 8;
         for (int slot = first; slot < first + 8; ++slot) {
@@ -355,36 +344,18 @@ void make_blend_table(float red, float green, float blue, std::uint8_t* out, con
     job.find = blocked_search(selected_path.load());
 
     /* Rows are taken one group at a time, so however many helpers start,
-       down to none, the table is the same.  A system out of threads or
-       address space (ulimit -u, ulimit -v) just gets fewer.  They start
-       with signals blocked: a quit signal is this thread's to take. */
-    std::vector<std::thread> helpers;
-    sigset_t signal_mask;
-    block_signals_for_new_threads(&signal_mask);
-    for (int t = 1, threads = threads_to_use(); t < threads; ++t) {
-        try {
-            helpers.emplace_back(blend_worker, &job);
-        } catch (const std::system_error&) {
-            break;
-        } catch (const std::bad_alloc&) {
-            break;
-        }
-    }
-    restore_signal_mask(&signal_mask);
-
-    /* This thread takes rows too, and after each group plots the mark of
-       every finished row, in row order, so the strip grows as it always did. */
+       down to none, the table is the same.  This thread takes rows too,
+       and after each group plots the mark of every finished row, in row
+       order, so the strip grows as it always did. */
     int marked = 0;
     auto plot_finished_rows = [&] {
         while (marked < 256 && job.group_done[marked / rows_per_group].load(std::memory_order_acquire))
             plot_progress_mark(marked++);
     };
-    for (int group; (group = job.next_group.fetch_add(1, std::memory_order_relaxed)) < row_groups;) {
+    auto blend_group = [&job](int group) {
         blend_rows(job, group);
         job.group_done[group].store(true, std::memory_order_release);
-        plot_finished_rows();
-    }
-    for (std::thread& helper : helpers) helper.join();
+    };
+    run_chunks_on_helpers(row_groups, threads_to_use() - 1, blend_group, plot_finished_rows);
     plot_finished_rows();
 }
-

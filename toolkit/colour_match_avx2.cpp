@@ -31,7 +31,7 @@ std::uint8_t nearest_flat_avx2(const FlatPalette& palette, float red, float gree
     if (!query_in_estimate_range(red, green, blue)) return exact_scan_of_all(palette, red, green, blue);
     alignas(32) float estimate[256];
     const __m256 r = _mm256_set1_ps(red), g = _mm256_set1_ps(green), b = _mm256_set1_ps(blue);
-    __m256 smallest0 = _mm256_set1_ps(3.0e38f), smallest1 = smallest0;
+    __m256 smallest0 = _mm256_set1_ps(search_infinity), smallest1 = smallest0;
     for (int k = 0; k < 256; k += 16) {
         __m256 e0 = squared_distance(_mm256_sub_ps(_mm256_load_ps(palette.red + k), r),
                                      _mm256_sub_ps(_mm256_load_ps(palette.green + k), g),
@@ -75,7 +75,7 @@ std::uint8_t nearest_blocked_avx2(const BlockedPalette& palette, float red, floa
     open &= palette.blocks == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << palette.blocks) - 1;
 
     alignas(32) float estimate[256];
-    __m256 smallest = _mm256_set1_ps(3.0e38f);
+    __m256 smallest = _mm256_set1_ps(search_infinity);
     for (std::uint32_t bits = open; bits != 0; bits &= bits - 1) {
         int slot = __builtin_ctz(bits) * 8;
         __m256 e = squared_distance(_mm256_sub_ps(_mm256_load_ps(palette.red + slot), r),

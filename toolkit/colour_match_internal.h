@@ -50,6 +50,12 @@ struct BlockedPalette {
 
 void prepare_blocked_palette(const Palette palette, BlockedPalette* out);
 
+/* Where a search for the smallest squared distance starts its minimum (and
+   a bounding box its bounds, as +/-): above every distance and component
+   the searches meet, yet finite, so SIMD minimums and comparisons treat it
+   as any other number. */
+constexpr float search_infinity = 3.0e38f;
+
 /* Queries whose components all lie within this distance of zero take the
    estimates; anything else (huge, infinite, not a number) the plain scan. */
 constexpr float search_component_limit = 1.0e6f;

@@ -28,7 +28,7 @@ std::uint8_t nearest_flat_sse2(const FlatPalette& palette, float red, float gree
     alignas(16) float estimate[256];
     const __m128 r = _mm_set1_ps(red), g = _mm_set1_ps(green), b = _mm_set1_ps(blue);
     /* Two running minima, so the loop is not one long chain of minps. */
-    __m128 smallest0 = _mm_set1_ps(3.0e38f), smallest1 = smallest0;
+    __m128 smallest0 = _mm_set1_ps(search_infinity), smallest1 = smallest0;
     for (int k = 0; k < 256; k += 8) {
         __m128 e0 = squared_distance(_mm_sub_ps(_mm_load_ps(palette.red + k), r),
                                      _mm_sub_ps(_mm_load_ps(palette.green + k), g),
@@ -75,7 +75,7 @@ std::uint8_t nearest_blocked_sse2(const BlockedPalette& palette, float red, floa
     open &= palette.blocks == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << palette.blocks) - 1;
 
     alignas(16) float estimate[256];
-    __m128 smallest = _mm_set1_ps(3.0e38f);
+    __m128 smallest = _mm_set1_ps(search_infinity);
     for (std::uint32_t bits = open; bits != 0; bits &= bits - 1) {
         int slot = __builtin_ctz(bits) * 8;
         __m128 e0 = squared_distance(_mm_sub_ps(_mm_load_ps(palette.red + slot), r),

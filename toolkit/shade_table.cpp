@@ -4,7 +4,7 @@
    the blend tables' even steps are used, so level k below 128 is the colour
    at (k + 1) / 128 of itself and level 128 + k is k / 128 of the way to
    white.  The generator and the photo importer both build their tables
-   through here, so the two files agree byte for byte. */
+   with make_shade_table, so the two files agree byte for byte. */
 #include "toolkit/toolkit.h"
 
 void interleave_shades(const std::uint8_t* toward_white, const std::uint8_t* toward_black, std::uint8_t* shade) {
@@ -13,4 +13,13 @@ void interleave_shades(const std::uint8_t* toward_white, const std::uint8_t* tow
             shade[i * 256 + k] = toward_black[i * 256 + 254 - 2 * k];
             shade[i * 256 + 128 + k] = toward_white[i * 256 + 2 * k];
         }
+}
+
+bool make_shade_table(std::uint8_t* toward_white, std::uint8_t* toward_black, std::uint8_t* shade, bool (*stop)()) {
+    make_blend_table(63.0f, 63.0f, 63.0f, toward_white, toolkit_state.palette);
+    if (stop && stop()) return false;
+    make_blend_table(0.0f, 0.0f, 0.0f, toward_black, toolkit_state.palette);
+    if (stop && stop()) return false;
+    interleave_shades(toward_white, toward_black, shade);
+    return true;
 }

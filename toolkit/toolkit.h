@@ -179,6 +179,17 @@ void make_fog_table(std::uint8_t* out, const Palette palette);
    254 - 2k, level 128 + k toward_white's step 2k.  Reads only the two tables. */
 void interleave_shades(const std::uint8_t* toward_white, const std::uint8_t* toward_black, std::uint8_t* shade);
 
+/* The shade table harnex makes for toolkit_state.palette: the blend table
+   toward white into `toward_white`, then the one toward black into
+   `toward_black` (65,536 bytes each, rows starting from the palette's own
+   colours, each with make_blend_table's progress marks), then their
+   interleave into `shade` (65,536 bytes).  `stop`, when not null, is asked
+   after each blend table; once it says true nothing more is made (neither
+   `toward_black` after the first, nor `shade`) and the result is false.
+   True when `shade` was made. */
+bool make_shade_table(std::uint8_t* toward_white, std::uint8_t* toward_black, std::uint8_t* shade,
+                      bool (*stop)() = nullptr);
+
 /* ---- Bitmap font and statistics ---- */
 
 /* Loads "font.pcx" from the current folder into a sheet of its own (the

@@ -12,13 +12,12 @@
 #include <string>
 #include <thread>
 
-#include "platform/host.h"
+#include "demo/demo_files.h"
 #include "display/snapshot.h"
+#include "platform/host.h"
 #include "toolkit/toolkit.h"
 
 namespace {
-
-constexpr const char* picture_name = "vf2.pcx";
 
 void draw_page(const std::uint8_t* picture, std::uint8_t* surface, std::int32_t polygons) {
     std::memcpy(surface, picture, surface_pixels);
@@ -51,8 +50,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     /* The picture first: the font's palette is the one that must stay. */
-    PcxLoadResult r = load_pcx(picture_name, picture, surface_buffer_size, toolkit_state.palette);
-    if (!r.opened) std::fprintf(stderr, "font_example: no %s here, drawing on black\n", picture_name);
+    PcxLoadResult r = load_pcx(colour_picture_name, picture, surface_buffer_size, toolkit_state.palette);
+    if (!r.opened) std::fprintf(stderr, "font_example: no %s here, drawing on black\n", colour_picture_name);
     font_init();
     set_video_mode(0x13);
     upload_palette(toolkit_state.palette);

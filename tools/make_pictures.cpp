@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "demo/demo_files.h"
 #include "tools/default_pictures.h"
 #include "tools/picture_files.h"
 
@@ -15,12 +16,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_pictures FOLDER\n");
         return 2;
     }
-    std::vector<std::uint8_t> colour(64000), height(64000);
+    std::vector<std::uint8_t> colour(surface_pixels), height(surface_pixels);
     draw_default_pictures(colour.data(), height.data());
     Palette palette = {}, greys = {};
     make_default_palette(palette);
     make_grey_palette(greys);
-    if (!write_picture("make_pictures", argv[1], "vf2.pcx", colour.data(), palette)) return 1;
-    if (!write_picture("make_pictures", argv[1], "vf2bw.pcx", height.data(), greys)) return 1;
+    if (!write_picture("make_pictures", argv[1], colour_picture_name, colour.data(), palette)) return 1;
+    if (!write_picture("make_pictures", argv[1], height_picture_name, height.data(), greys)) return 1;
     return 0;
 }

@@ -3,7 +3,10 @@
 
 (async () => {
   Programs.setUpScreen();
-  const names = ['vf2bw.pcx', 'vf2.pcx', 'FOG.TBL', 'font.pcx'];
+  /* The demo's files as demo/demo_files.h names them (the build writes the
+     names in), and the toolkit's font. */
+  const names = ['@QUORVEL_HEIGHT_PICTURE_NAME@', '@QUORVEL_COLOUR_PICTURE_NAME@', '@QUORVEL_SHADE_TABLE_NAME@',
+    'font.pcx'];
   let files;
   try {
     const bytes = await Promise.all(names.map((n) => Programs.fetchBytes(`data/${n}`)));

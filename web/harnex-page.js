@@ -18,6 +18,14 @@
   let madeHeight = null; /* the height picture an import made */
   let table = null;
   let last = null;      /* the run "Run again" repeats */
+  /* The demo's files as demo/demo_files.h names them; the build writes the
+     names in. */
+  const demoFiles = {
+    heightPicture: '@QUORVEL_HEIGHT_PICTURE_NAME@',
+    colourPicture: '@QUORVEL_COLOUR_PICTURE_NAME@',
+    shadeTable: '@QUORVEL_SHADE_TABLE_NAME@',
+    shadeTableAsOpened: '@QUORVEL_SHADE_TABLE_NAME_AS_OPENED@',
+  };
 
   /* Only a plain file name reaches the program's folder. */
   function plainName(name) {
@@ -89,7 +97,7 @@
     forgetResults();
     const { status, module } = await Programs.run('harnex', [picture.name], { [picture.name]: picture.bytes }, job);
     if (status !== 0) return;
-    table = madeFile(module, 'FOG.TBL');
+    table = madeFile(module, demoFiles.shadeTable);
     link(download, table);
     demoButton.disabled = false;
   }
@@ -154,9 +162,9 @@
         [photo.name, String(pixels.width), String(pixels.height), pixelFile],
         { [photo.name]: photo.bytes, [pixelFile]: pixels.rgba }, job);
       if (status !== 0) return;
-      picture = { name: 'vf2.pcx', bytes: madeFile(module, 'vf2.pcx') };
-      madeHeight = madeFile(module, 'vf2bw.pcx');
-      table = madeFile(module, 'FOG.TBL');
+      picture = { name: demoFiles.colourPicture, bytes: madeFile(module, demoFiles.colourPicture) };
+      madeHeight = madeFile(module, demoFiles.heightPicture);
+      table = madeFile(module, demoFiles.shadeTable);
     } finally {
       if (Programs.isLatest(job)) note('');
     }
@@ -169,9 +177,14 @@
 
   async function runDemo(job) {
     last = runDemo;
-    const heightBytes = height ? height.bytes : madeHeight || await Programs.fetchBytes('data/vf2bw.pcx');
+    const heightBytes = height ? height.bytes
+      : madeHeight || await Programs.fetchBytes(`data/${demoFiles.heightPicture}`);
     if (!Programs.isLatest(job)) return;
-    await Programs.run('quorvel', [], { 'vf2.pcx': picture.bytes, 'vf2bw.pcx': heightBytes, 'fog.tbl': table }, job);
+    await Programs.run('quorvel', [], {
+      [demoFiles.colourPicture]: picture.bytes,
+      [demoFiles.heightPicture]: heightBytes,
+      [demoFiles.shadeTableAsOpened]: table,
+    }, job);
   }
 
   /* The last file chosen wins: each choice is a job of its own, and an

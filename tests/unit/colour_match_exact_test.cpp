@@ -360,9 +360,7 @@ TEST_F(ColourMatchExact, ShadeTablesOfManyPalettesMatchTheScan) {
             std::uint8_t* strip = screen + 100 * surface_width;
             for (int x = 0; x < surface_width; ++x) strip[x] = static_cast<std::uint8_t>(x * 7 + n);
             std::vector<std::uint8_t> strip_expected = expected_strip(strip);
-            make_blend_table(63.0f, 63.0f, 63.0f, toward_white.data(), toolkit_state.palette);
-            make_blend_table(0.0f, 0.0f, 0.0f, toward_black.data(), toolkit_state.palette);
-            interleave_shades(toward_white.data(), toward_black.data(), shade.data());
+            ASSERT_TRUE(make_shade_table(toward_white.data(), toward_black.data(), shade.data()));
             EXPECT_TRUE(toward_white == white_table) << threads << " threads";
             EXPECT_TRUE(toward_black == black_table) << threads << " threads";
             EXPECT_TRUE(shade == expected_shade) << threads << " threads";

@@ -225,6 +225,45 @@ TEST_F(BlendTable, ProgressStripOnRow100AfterOneAndTwoTables) {
     }
 }
 
+/* ---- The shade table ---- */
+
+/* make_shade_table's `stop`: true from its `stop_at`th call on (0: never). */
+int stop_calls = 0, stop_at = 0;
+bool stop_on_call() {
+    ++stop_calls;
+    return stop_at > 0 && stop_calls >= stop_at;
+}
+
+/* A stop after a blend table leaves what comes after it untouched; without
+   one (or with none asked) the shade table is the two tables' interleave. */
+TEST_F(BlendTable, ShadeTableStopsWhereAsked) {
+    distinct_palette(toolkit_state.palette);
+    std::vector<std::uint8_t> expected_white(table_buffer_size), expected_black(table_buffer_size),
+        expected_shade(table_buffer_size);
+    make_blend_table(63, 63, 63, expected_white.data(), toolkit_state.palette);
+    make_blend_table(0, 0, 0, expected_black.data(), toolkit_state.palette);
+    interleave_shades(expected_white.data(), expected_black.data(), expected_shade.data());
+    const std::vector<std::uint8_t> untouched(table_buffer_size, 0xEE);
+    struct Case {
+        int stop_at;          /* -1: no stop function */
+        bool made;
+        int calls;
+        bool black_made;
+    } cases[] = {{1, false, 1, false}, {2, false, 2, true}, {0, true, 2, true}, {-1, true, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stop_at);
+        std::vector<std::uint8_t> white(untouched), black(untouched), shade(untouched);
+        stop_calls = 0;
+        stop_at = c.stop_at;
+        bool made = make_shade_table(white.data(), black.data(), shade.data(), c.stop_at < 0 ? nullptr : stop_on_call);
+        EXPECT_EQ(made, c.made);
+        EXPECT_EQ(stop_calls, c.calls);
+        EXPECT_TRUE(white == expected_white);
+        EXPECT_TRUE(black == (c.black_made ? expected_black : untouched));
+        EXPECT_TRUE(shade == (c.made ? expected_shade : untouched));
+    }
+}
+
 /* ---- Fog tables ---- */
 
 class FogTable : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "importer/remap.h"
 #include "importer/shade_samples.h"
 #include "pcx/pcx_encode.h"
+#include "reference/reference.h"
 #include "test_support.h"
 #include "toolkit/toolkit.h"
 
@@ -56,6 +57,35 @@ TEST(ImportPalette, ShownLevelsOfAFlatPicture) {
     EXPECT_EQ(total, 400u * 197 * 320) << "every drawn pixel for each of the 400 lights";
     EXPECT_EQ(one[255], 400u) << "full light only right under each light";
     EXPECT_GT(one[0], total / 4) << "most of the screen lies beyond the light's reach";
+}
+
+/* The levels counted are the ones the demo's frame draws: with a shade
+   table that shows each level as itself, the frames for the lights at the
+   centres of the 20 x 20 grid's cells hold exactly the counted levels. */
+TEST(ImportPalette, ShownLevelsAreTheFramesLevels) {
+    reset_pc();
+    std::vector<std::uint8_t> height(surface_buffer_size), colour(surface_buffer_size, 0), light(table_buffer_size),
+        shade(table_buffer_size), back(surface_buffer_size);
+    for (std::size_t i = 0; i < surface_pixels; ++i)
+        height[i] = static_cast<std::uint8_t>((i * 7919) % 251 / 3 + (i / surface_width) % 40);
+    for (int r = 0; r < 256; ++r)
+        for (int c = 0; c < 256; ++c) light[r * 256 + c] = static_cast<std::uint8_t>(light_level_exact(r, c));
+    for (int level = 0; level < 256; ++level) shade[level] = static_cast<std::uint8_t>(level);
+    std::uint64_t expected[256] = {};
+    constexpr int grid = 20;
+    for (int row = 0; row < grid; ++row)
+        for (int column = 0; column < grid; ++column) {
+            int mouse_x = column * (surface_width / grid) + surface_width / grid / 2;
+            int mouse_y = row * (surface_height / grid) + surface_height / grid / 2;
+            render_relief_rows_reference(height.data(), colour.data(), light.data(), shade.data(),
+                                         static_cast<std::uint16_t>(mouse_x), static_cast<std::uint16_t>(mouse_y),
+                                         back.data());
+            for (int y = 1; y <= 197; ++y)
+                for (int x = 0; x < surface_width; ++x) ++expected[back[y * surface_width + x]];
+        }
+    std::uint64_t counted[256];
+    count_shown_levels(height.data(), 3, counted);
+    for (int level = 0; level < 256; ++level) EXPECT_EQ(counted[level], expected[level]) << "level " << level;
 }
 
 TEST(ImportPalette, ShadeSamplesAreExactWeightedShades) {

@@ -1,6 +1,7 @@
 /* light_map_test.cpp - the radial light table. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "demo/demo.h"
@@ -23,6 +24,18 @@ protected:
 TEST_F(LightMap, EveryEntryIsTheExactFloorOfTheRadialFalloff) {
     for (int r = 0; r < 256; ++r)
         for (int c = 0; c < 256; ++c) ASSERT_EQ(at(r, c), light_level_exact(r, c)) << r << "," << c;
+}
+
+/* Any buffer takes the same map, and nothing around it is touched. */
+TEST_F(LightMap, IntoAnyBufferTheSameMapAndNothingBeside) {
+    constexpr std::size_t margin = 64;
+    std::vector<std::uint8_t> buffer(margin + 65536 + margin, 0x5A);
+    build_light_map_into(buffer.data() + margin);
+    EXPECT_TRUE(std::equal(map.begin(), map.end(), buffer.begin() + margin));
+    for (std::size_t i = 0; i < margin; ++i) {
+        ASSERT_EQ(buffer[i], 0x5A) << "byte " << i << " before the map";
+        ASSERT_EQ(buffer[margin + 65536 + i], 0x5A) << "byte " << i << " after the map";
+    }
 }
 
 TEST_F(LightMap, TellingEntries) {

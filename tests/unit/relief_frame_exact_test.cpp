@@ -108,7 +108,7 @@ Tables make_tables(bool real_light_map, unsigned seed) {
     for (std::size_t i = 0; i < surface_pixels; ++i) t.colour[i] = static_cast<std::uint8_t>(rng());
     for (auto& b : t.shade) b = static_cast<std::uint8_t>(rng());
     if (real_light_map)
-        build_light_map_reference(t.light.data());
+        build_light_map_into(t.light.data());
     else
         for (auto& b : t.light) b = static_cast<std::uint8_t>(rng());
     return t;
