@@ -17,7 +17,9 @@
    folder as vf2.pcx, vf2bw.pcx and FOG.TBL.  The page has no threads, so
    every step runs on the calling thread; the bytes are those of any number
    of threads.  Status 0 when written (or the size is fine), 1 for a
-   picture refused, 2 for a wrong command line. */
+   picture refused, 2 for a wrong command line; it starts and ends as the
+   native programs do (process/program.h), so output it could not write
+   fails the run too. */
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>

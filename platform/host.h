@@ -1,10 +1,11 @@
 /* host.h - starting and stopping the emulated PC on this machine.
 
    A program's main() calls host_start() first and ends with what
-   host_stop() returns; in between it only talks to the PC (pc.h).  host.cpp is where the host's
-   pieces are put together: the settings (settings.h), the mouse script,
-   the signals (quit_signals.h) and, at the end, the window.  Nothing else in
-   the platform calls back into it. */
+   host_stop() returns; in between it only talks to the PC (pc.h).
+   host.cpp is where the host's pieces are put together: the start every
+   program shares (process/program.h), the settings (settings.h), the mouse
+   script, the recording and, at the end, the window and the check of
+   standard output.  Nothing else in the platform calls back into it. */
 #pragma once
 
 /* Starts the host: start_program() (process/program.h), then reads the
