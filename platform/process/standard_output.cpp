@@ -2,6 +2,7 @@
    write error. */
 #include "process/standard_output.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,12 +21,18 @@ void note(int error) {
 
 #if defined(__GLIBC__)
 /* Writes all of it or fails: the C library counts a short count from a
-   stream's write function as an error. */
+   stream's write function as an error.  A descriptor shared with the
+   parent may be non-blocking: wait until it takes more. */
 ssize_t write_to_descriptor_1(void*, const char* data, size_t size) {
     size_t done = 0;
     while (done < size) {
         ssize_t n = ::write(STDOUT_FILENO, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+            continue;
+        }
         if (n <= 0) {
             note(n < 0 ? errno : EIO);
             return -1;
