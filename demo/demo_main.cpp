@@ -95,7 +95,11 @@ int demo_main(int, char**) {
     if (!table_is_usable(table_path.c_str(), table)) return 1;
     complete_shade_table(demo_state.shade_table, table.bytes_read);
 
-    set_video_mode(0x13);
+    if (!set_video_mode(0x13)) {   /* no window: said already */
+        std::free(toolkit_state.draw_surface);
+        toolkit_state.draw_surface = nullptr;
+        return 1;
+    }
     mouse_set_position(mode13_centre_x, mode13_centre_y);
     upload_palette(toolkit_state.palette);
     build_light_map();

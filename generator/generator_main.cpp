@@ -1,17 +1,18 @@
 /* generator_main.cpp - Harnex's main program: palette in, shade table out.
 
-   The run: check the argument, create the output, allocate the buffers,
-   switch to mode 0x13, load the picture (only its palette matters) and show
-   it as a blank screen, build a blend table toward white and one toward
-   black (each grows a progress strip on row 100), interleave their even
-   steps into the shade table, show rows 0..198 of it, wait for one key and
-   write the file.
+   The run: check the argument, prove the output can be written, allocate
+   the buffers, switch to mode 0x13, load the picture (only its palette
+   matters) and show it as a blank screen, build a blend table toward white
+   and one toward black (each grows a progress strip on row 100),
+   interleave their even steps into the shade table, show rows 0..198 of
+   it, wait for one key and write the file.
 
-   The table goes to a temporary file beside "FOG.TBL" that is renamed over
-   it only after a complete write, sync and close, so a failed or
-   interrupted run never truncates or half-writes an existing table.  The
-   temporary is removed on every way out, the platform's own exit(1)
-   included. */
+   Nothing is created before the key: the start only proves that "FOG.TBL"
+   may be replaced.  The table then goes to a temporary file beside it that
+   is renamed over it only after a complete write, sync and close, so a
+   failed or interrupted run never truncates or half-writes an existing
+   table; a fatal signal during that write removes the temporary
+   (durable_file.h). */
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,12 +30,6 @@ namespace {
 
 constexpr const char* table_name = "FOG.TBL";
 
-/* The output until it is committed; global so that the exit handler can
-   remove the temporary however the program ends. */
-DurableFile output;
-
-void remove_unfinished_table() { durable_file_abandon(&output); }
-
 struct WorkTables {
     std::uint8_t* toward_white = nullptr;
     std::uint8_t* toward_black = nullptr;
@@ -51,18 +46,17 @@ void release_buffers(WorkTables* tables) {
 }
 
 /* Ends a run before anything was written: text mode back (so the message is
-   read on a console), the temporary removed, the old table untouched. */
-int stop_without_writing(WorkTables* tables, const std::string& message) {
-    set_video_mode(0x03);
-    durable_file_abandon(&output);
+   read on a console) unless it never left it, the output closed, the old
+   table untouched. */
+int stop_without_writing(WorkTables* tables, DurableFile* output, bool in_graphics_mode, const std::string& why) {
+    if (in_graphics_mode) set_video_mode(0x03);
+    durable_file_abandon(output);
     release_buffers(tables);
-    std::fprintf(stderr, "harnex: %s\n", message.c_str());
+    std::fprintf(stderr, "harnex: %s; %s not written\n", why.c_str(), output->final_path.c_str());
     return 1;
 }
 
-std::string quit_message() {
-    return std::string(quit_reason_text(quit_reason())) + "; " + output.final_path + " not written";
-}
+std::string why_it_quit() { return quit_reason_text(quit_reason()); }
 
 /* Only the palette is used, so any picture is fine as long as it is a
    256-colour PCX: 8 bits in one plane and the palette block after its
@@ -98,17 +92,13 @@ int generator_main(int argc, char** argv) {
         return 1;
     }
 
-    static bool cleanup_registered = false;
-    if (!cleanup_registered) {
-        std::atexit(remove_unfinished_table);
-        cleanup_registered = true;
-    }
     /* DOS names ignore case: an existing "fog.tbl" is the file replaced, and
        the demo opening "fog.tbl" finds what was written. */
-    std::string create_error;
-    if (!durable_file_create(&output, pc_dos_resolve_name(table_name), &create_error)) {
+    DurableFile output;
+    std::string error;
+    if (!durable_file_open(&output, pc_dos_resolve_name(table_name), &error)) {
         std::fprintf(stderr, "Cannot open output file.\n");
-        std::fprintf(stderr, "harnex: %s\n", create_error.c_str());
+        std::fprintf(stderr, "harnex: %s\n", error.c_str());
         return 1;
     }
 
@@ -117,36 +107,33 @@ int generator_main(int argc, char** argv) {
     tables.toward_white = static_cast<std::uint8_t*>(std::calloc(1, table_buffer_size));
     tables.toward_black = static_cast<std::uint8_t*>(std::calloc(1, table_buffer_size));
     tables.shade = static_cast<std::uint8_t*>(std::calloc(1, table_buffer_size));
-    if (!toolkit_state.draw_surface || !tables.toward_white || !tables.toward_black || !tables.shade) {
-        durable_file_abandon(&output);
-        release_buffers(&tables);
-        std::fprintf(stderr, "harnex: out of memory; %s not written\n", output.final_path.c_str());
-        return 1;
-    }
+    if (!toolkit_state.draw_surface || !tables.toward_white || !tables.toward_black || !tables.shade)
+        return stop_without_writing(&tables, &output, false, "out of memory");
 
-    set_video_mode(0x13);
+    /* No window: the mode switch has said why. */
+    if (!set_video_mode(0x13)) return stop_without_writing(&tables, &output, false, "no window could open");
     PcxLoadResult picture = load_pcx(argv[1], toolkit_state.draw_surface, surface_buffer_size, toolkit_state.palette);
     std::string problem = picture_problem(argv[1], picture);
-    if (!problem.empty()) return stop_without_writing(&tables, problem + "; " + output.final_path + " not written");
+    if (!problem.empty()) return stop_without_writing(&tables, &output, true, problem);
     upload_palette(toolkit_state.palette);
     std::memset(toolkit_state.draw_surface, 0, surface_buffer_size);
     present_surface(toolkit_state.draw_surface);
 
     make_blend_table(63.0f, 63.0f, 63.0f, tables.toward_white, toolkit_state.palette);
-    if (quit_requested()) return stop_without_writing(&tables, quit_message());
+    if (quit_requested()) return stop_without_writing(&tables, &output, true, why_it_quit());
     make_blend_table(0.0f, 0.0f, 0.0f, tables.toward_black, toolkit_state.palette);
-    if (quit_requested()) return stop_without_writing(&tables, quit_message());
+    if (quit_requested()) return stop_without_writing(&tables, &output, true, why_it_quit());
     interleave_shades(tables.toward_white, tables.toward_black, tables.shade);
     show_shade_table(tables.shade);
 
     /* Closing the window before the wait stops the run; closing it during
        the wait counts as the key, a signal does not. */
-    if (quit_requested()) return stop_without_writing(&tables, quit_message());
+    if (quit_requested()) return stop_without_writing(&tables, &output, true, why_it_quit());
     int key = pc_dos_read_key_echo();
-    if (key < 0) return stop_without_writing(&tables, quit_message());
+    if (key < 0) return stop_without_writing(&tables, &output, true, why_it_quit());
 
-    std::string error;
-    bool written = durable_file_write(&output, tables.shade, shade_file_size, &error);
+    bool written = durable_file_start(&output, &error) &&
+                   durable_file_write(&output, tables.shade, shade_file_size, &error);
     std::free(toolkit_state.draw_surface);
     toolkit_state.draw_surface = nullptr;
     set_video_mode(0x03);

@@ -17,7 +17,9 @@
    folder as vf2.pcx, vf2bw.pcx and FOG.TBL.  The page has no threads, so
    every step runs on the calling thread; the bytes are those of any number
    of threads.  Status 0 when written (or the size is fine), 1 for a
-   picture refused, 2 for a wrong command line. */
+   picture refused, 2 for a wrong command line; it starts and ends as the
+   native programs do (process/program.h), so output it could not write
+   fails the run too. */
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,7 @@
 #include "importer/decoders.h"
 #include "importer/import.h"
 #include "importer/orientation.h"
+#include "process/program.h"
 
 namespace {
 
@@ -73,9 +76,8 @@ int refuse(const char* name, const std::string& reason) {
     return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+/* The import itself; its status. */
+int import_pixels(int argc, char** argv) {
     long width = 0, height = 0;
     if ((argc != 4 && argc != 5) || !parse_size(argv[2], &width) || !parse_size(argv[3], &height)) {
         std::fprintf(stderr, "usage: quorvel-import PHOTO WIDTH HEIGHT [PIXELS] (RGBA, 4 bytes a pixel)\n");
@@ -115,4 +117,11 @@ int main(int argc, char** argv) {
     }
     std::printf("quorvel-import: %s (%d x %d) -> vf2.pcx, vf2bw.pcx, FOG.TBL\n", name, photo.width, photo.height);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!start_program("quorvel-import")) return 1;
+    return end_program(import_pixels(argc, argv));
 }

@@ -13,7 +13,7 @@
 
 #include "importer/import.h"
 #include "importer/import_options.h"
-#include "platform/host.h"
+#include "process/program.h"
 #include "process/quit.h"
 #include "process/quit_signals.h"
 
@@ -60,10 +60,8 @@ bool interrupted() {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (!start_program("quorvel-import")) return 1;
+/* The import itself; its status. */
+int import_command(int argc, char** argv) {
     started = Clock::now();
     ImportCommand command;
     std::string error;
@@ -107,4 +105,11 @@ int main(int argc, char** argv) {
                      line_shown ? "\r" : "", command.photo.c_str(), photo.width, photo.height,
                      command.folder.c_str(), seconds(), line_shown ? "\033[K" : "");
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!start_program("quorvel-import")) return 1;
+    return end_program(import_command(argc, argv));
 }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "display/display_publish.h"
-#include "files/durable_file.h"
 #include "files/durable_set.h"
 #include "machine/keyboard.h"
 #include "machine/mouse_driver.h"
@@ -18,29 +17,16 @@
 #include "platform/mouse_host.h"
 #include "platform/mouse_script.h"
 #include "platform/pc.h"
+#include "process/program.h"
 #include "process/quit.h"
 #include "display/frame_record.h"
-#include "process/quit_signals.h"
 #include "process/settings.h"
-#include "process/std_descriptors.h"
-#include "process/terminal_key.h"
 #include "platform/testing.h"
 #include "machine/vga.h"
 #include "display/window.h"
 
-bool start_program(const char* name) {
-    /* Before anything is opened or printed. */
-    if (!open_standard_descriptors()) return false;
-    host_set_program_name(name);
-    at_fatal_signal(remove_durable_temporaries_now);
-    at_fatal_signal(restore_durable_set_now);
-    install_quit_signals();
-    return true;
-}
-
 int host_start(const char* name) {
     if (!start_program(name)) return 1;
-    at_fatal_signal(terminal_restore_now);
     int status = 0;
     HostSettings settings;
     if (!host_settings_from_environment(&settings, &status)) return status;
@@ -65,13 +51,14 @@ int host_start(const char* name) {
     return 0;
 }
 
-void host_stop(int exit_status) {
+int host_stop(int exit_status) {
     window_close();
-    if (quit_reason() != QuitReason::display_lost) return;
+    if (quit_reason() != QuitReason::display_lost) return end_program(exit_status);
     if (exit_status == 0) {
         std::fprintf(stderr, "%s: %s; the run ended there\n", host_program_name(), quit_reason_text(quit_reason()));
         exit_status = 1;
     }
+    exit_status = end_program(exit_status);
     /* The window thread is parked inside Xlib holding the display's lock,
        which the graphics libraries' exit handlers would wait on for ever:
        end here, everything of ours already written and flushed. */

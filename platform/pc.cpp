@@ -26,7 +26,10 @@ namespace {
 
 const auto program_start = std::chrono::steady_clock::now();
 
-void enter_graphics_mode() {
+/* False, after saying why, when the window the settings ask for cannot
+   open: the mode stays what it was. */
+bool enter_graphics_mode() {
+    const std::uint8_t previous = vga_mode();
     /* The BIOS clears display memory when it sets mode 0x13. */
     std::memset(pc_display_memory, 0, sizeof pc_display_memory);
     vga_set_mode(0x13);
@@ -37,10 +40,11 @@ void enter_graphics_mode() {
                          "%s: cannot open a window: %s\n"
                          "To run without a display, set QUORVEL_VIDEO=headless.\n",
                          host_program_name(), error.c_str());
-            std::fflush(stdout);
-            std::exit(1);
+            vga_set_mode(previous);
+            return false;
         }
     }
+    return true;
 }
 
 void enter_text_mode() {
@@ -61,7 +65,7 @@ void pc_display_memory_written() {
     frame_record_written();
 }
 
-void pc_bios_set_video_mode(std::uint8_t mode) {
+bool pc_bios_set_video_mode(std::uint8_t mode) {
     quit_signals_note_progress();
     if (pc_trace_active()) {
         PcTraceEvent e{};
@@ -69,10 +73,9 @@ void pc_bios_set_video_mode(std::uint8_t mode) {
         e.value = mode;
         pc_trace_record(e);
     }
-    if (mode == 0x13)
-        enter_graphics_mode();
-    else
-        enter_text_mode();
+    if (mode == 0x13) return enter_graphics_mode();
+    enter_text_mode();
+    return true;
 }
 
 void pc_port_write_byte(std::uint16_t port, std::uint8_t value) {

@@ -24,8 +24,13 @@
    so the host can show the change as the monitor would. */
 void pc_display_memory_written();
 
-/* INT 10h, AH = 0: set video mode (0x13 graphics, 0x03 text). */
-void pc_bios_set_video_mode(std::uint8_t mode);
+/* INT 10h, AH = 0: set video mode (0x13 graphics, 0x03 text).  Entering
+   0x13 clears display memory and, when the settings ask for a window,
+   opens it; when it cannot open, "NAME: cannot open a window: REASON" and
+   how to run without one go to standard error, the mode stays as it was
+   and the result is false (a run then ends with status 1).  Leaving it
+   writes the settings' snapshot and closes the window.  True otherwise. */
+bool pc_bios_set_video_mode(std::uint8_t mode);
 
 /* OUT port, value: one byte to an I/O port (0x3C8 DAC write index,
    0x3C9 DAC data). */

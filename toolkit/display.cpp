@@ -4,7 +4,7 @@
 #include "platform/pc.h"
 #include "toolkit/toolkit.h"
 
-void set_video_mode(std::uint16_t mode) { pc_bios_set_video_mode(static_cast<std::uint8_t>(mode & 0xFF)); }
+bool set_video_mode(std::uint16_t mode) { return pc_bios_set_video_mode(static_cast<std::uint8_t>(mode & 0xFF)); }
 
 void present_surface(const std::uint8_t* source) {
     /* 16,000 32-bit words in ascending order; memcpy is that copy. */

@@ -59,8 +59,10 @@ extern std::uint8_t* const screen;         /* display memory */
 /* ---- Display ---- */
 
 /* The BIOS mode switch with the low byte of `mode`: 0x13 for 320 x 200 in
-   256 colours (display memory cleared), anything else for text mode. */
-void set_video_mode(std::uint16_t mode);
+   256 colours (display memory cleared), anything else for text mode.
+   False when the host could not show the mode (no window could open),
+   which it has said on standard error: the mode stays as it was. */
+bool set_video_mode(std::uint16_t mode);
 
 /* Copies the first 64,000 bytes of `source` (a Surface) to display memory,
    then lets the host show them.  Writes nothing past them. */

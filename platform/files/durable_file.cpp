@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "files/write_target.h"
+#include "process/quit_signals.h"
 
 namespace {
 
@@ -116,29 +117,40 @@ bool write_all_without_sigpipe(int fd, const char* p, std::size_t size) {
 
 }  // namespace
 
-bool durable_file_create(DurableFile* file, const std::string& final_path, std::string* error) {
+bool durable_file_open(DurableFile* file, const std::string& final_path, std::string* error) {
     unlist_temporary(file);   /* a record used before gives its slot back */
     *file = DurableFile{};
     file->final_path = final_path;
-    WriteTarget target;
+    WriteTarget& target = file->target;
     if (!resolve_write_target(final_path, &target, error)) return false;
-    file->target_path = target.path;
-
     if (target.kind == WriteTargetKind::descriptor || target.kind == WriteTargetKind::in_place) {
         file->fd = open_in_place(target, error);
         file->in_place = file->fd >= 0;
         return file->in_place;
     }
     if (target.kind == WriteTargetKind::regular_file && !check_replaceable(target, error)) return false;
+    if (!check_creatable_beside(target, error)) return false;
+    file->ready = true;
+    return true;
+}
 
+bool durable_file_start(DurableFile* file, std::string* error) {
+    if (file->in_place || file->fd >= 0 || !file->temp_path.empty()) return true;
+    if (!file->ready) {
+        *error = "cannot write " + file->final_path + ": it was never opened";
+        return false;
+    }
+    const WriteTarget& target = file->target;
+    /* Listed before the temporary exists, so a fatal signal from here on
+       finds the cleanup registered. */
+    at_fatal_signal(remove_durable_temporaries_now);
     std::string tmpl = target.path + ".XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     /* mkstemp creates the file exclusively (O_EXCL), mode 0600. */
     int fd = ::mkstemp(name.data());
     if (fd < 0) {
-        *error = std::string(target.kind == WriteTargetKind::regular_file ? "cannot create the new " : "cannot create ") +
-                 target.path + " in the folder " + folder_for_messages(target.path) + ": " + std::strerror(errno);
+        *error = cannot_create_beside(target, std::strerror(errno));
         return false;
     }
     file->temp_path = name.data();
@@ -149,10 +161,14 @@ bool durable_file_create(DurableFile* file, const std::string& final_path, std::
     return true;
 }
 
+bool durable_file_create(DurableFile* file, const std::string& final_path, std::string* error) {
+    return durable_file_open(file, final_path, error) && durable_file_start(file, error);
+}
+
 bool durable_file_write(DurableFile* file, const void* data, std::size_t size, std::string* error) {
     const char* p = static_cast<const char*>(data);
     if (file->in_place) {
-        if (!write_all_without_sigpipe(file->fd, p, size)) return fail(file, error, "writing " + file->target_path);
+        if (!write_all_without_sigpipe(file->fd, p, size)) return fail(file, error, "writing " + file->target.path);
         return true;
     }
     if (!write_all(file->fd, p, size)) return fail(file, error, "writing " + file->temp_path);
@@ -172,17 +188,17 @@ bool durable_file_commit(DurableFile* file, std::string* error) {
     if (file->in_place) {
         int fd = file->fd;
         file->fd = -1;
-        if (::close(fd) != 0) return fail(file, error, "closing " + file->target_path);
+        if (::close(fd) != 0) return fail(file, error, "closing " + file->target.path);
         return true;
     }
     if (!durable_file_finish(file, error)) return false;
-    if (::rename(file->temp_path.c_str(), file->target_path.c_str()) != 0)
-        return fail(file, error, "renaming " + file->temp_path + " to " + file->target_path);
+    if (::rename(file->temp_path.c_str(), file->target.path.c_str()) != 0)
+        return fail(file, error, "renaming " + file->temp_path + " to " + file->target.path);
     /* A signal before the unlisting removes a name that no longer exists. */
     unlist_temporary(file);
     file->temp_path.clear();
     /* The rename is durable only once the folder itself is on disk. */
-    int dir = ::open(folder_of(file->target_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = ::open(folder_of(file->target.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

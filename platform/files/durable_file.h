@@ -20,22 +20,39 @@
 #include <cstddef>
 #include <string>
 
+#include "files/write_target.h"
+
 struct DurableFile {
     int fd = -1;
     bool in_place = false;     /* written straight to a device, FIFO, socket or descriptor */
+    bool ready = false;        /* opened and checked: the temporary may be made */
     std::string temp_path;     /* the temporary until it is renamed; empty in place */
     std::string final_path;    /* the name as given, for messages */
-    std::string target_path;   /* what is written or replaced: links followed */
+    WriteTarget target;        /* what is written or replaced: links followed */
     int pending_slot = -1;     /* where the temporary is listed for remove_durable_temporaries_now */
 };
 
-/* Opens `final_path` for a durable write: resolves links and descriptor
-   names, and for an existing regular file proves it may be written and
-   replaced (opened for writing without truncating, then closed; a sticky
-   folder's rule) before the temporary is created with the file's
-   attributes.  Nothing existing is changed.  False with a message that
-   names the file (and, when the temporary cannot be made, its folder) and
-   the system's reason in *error. */
+/* Opens `final_path` for a durable write without creating anything:
+   resolves links and descriptor names; for an existing regular file proves
+   it may be written and replaced (opened for writing without truncating,
+   then closed; a sticky folder's rule), and for a regular or new file that
+   its folder takes a new file (write_target.h's check_creatable_beside);
+   a device, FIFO, socket or descriptor is opened to be written in place.
+   Nothing existing is changed.  False with a message that names the file
+   (and, when no file could be made beside it, its folder) and the
+   system's reason in *error.  For a program that proves at start what it
+   will write only at the end. */
+bool durable_file_open(DurableFile* file, const std::string& final_path, std::string* error);
+
+/* After durable_file_open: creates the temporary beside the target, with
+   the replaced file's attributes, and lists it for
+   remove_durable_temporaries_now (whose cleanup it registers with
+   quit_signals.h's at_fatal_signal, once).  In place, or already started:
+   nothing.  False with the message durable_file_open would give, and
+   nothing created. */
+bool durable_file_start(DurableFile* file, std::string* error);
+
+/* durable_file_open, then durable_file_start. */
 bool durable_file_create(DurableFile* file, const std::string& final_path, std::string* error);
 
 /* Writes all `size` bytes, retrying short and interrupted writes.  In
@@ -59,7 +76,12 @@ void durable_file_abandon(DurableFile* file);
 
 /* Removes every temporary of a durable write still under way, from a
    signal handler before the signal ends the process: async-signal-safe,
-   touches nothing else.  The writes themselves are then unusable. */
+   touches nothing else.  The writes themselves are then unusable.  The
+   list it reads stays, although harnex now makes its temporary only for
+   the final write: a fatal signal during that write, and during a durable
+   set's (durable_set.h, whose members' temporaries exist before the set
+   records them), must still leave no temporary, and mkstemp's name is
+   known nowhere else until it returns. */
 void remove_durable_temporaries_now();
 
 /* All in one: the whole of `data` as `path`. */

@@ -14,6 +14,7 @@
 
 #include "files/durable_file.h"
 #include "process/quit.h"
+#include "process/quit_signals.h"
 #include "files/write_target.h"
 
 namespace {
@@ -230,6 +231,7 @@ bool write_durable_set(const std::string& folder, const DurableSetFile* files, i
         return false;
     }
     steps_taken = 0;
+    at_fatal_signal(restore_durable_set_now);   /* before the first step: a no-op once registered */
     phase.store(replacing_set);
     std::string where = folder.empty() ? "." : folder;
     while (where.size() > 1 && where.back() == '/') where.pop_back();
@@ -250,8 +252,8 @@ bool write_durable_set(const std::string& folder, const DurableSetFile* files, i
         }
         Member& m = members[i];
         struct stat st;
-        m.had_old = !outputs[i].in_place && ::lstat(outputs[i].target_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        if (!copy_path(m.target, outputs[i].target_path)) {
+        m.had_old = !outputs[i].in_place && ::lstat(outputs[i].target.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        if (!copy_path(m.target, outputs[i].target.path)) {
             errno = ENAMETOOLONG;
             *error = reason(path);
             ok = false;

@@ -20,7 +20,8 @@
    second name over it, names that were new are removed, temporaries are
    removed, and the folders this call created are removed again (only if
    empty, so nothing else is lost).  A fatal signal (quit_signals.h) does
-   the same through restore_durable_set_now.  A reader of the folder sees at
+   the same through restore_durable_set_now, which write_durable_set
+   registers for it.  A reader of the folder sees at
    any moment a complete file under every name; while step 3 runs, for the
    microseconds between its renames, it can see some files new and the
    others old.  A power cut during steps 2-4 may leave the second names,

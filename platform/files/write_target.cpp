@@ -174,6 +174,22 @@ bool check_replaceable(const WriteTarget& target, std::string* error) {
     return true;
 }
 
+bool check_creatable_beside(const WriteTarget& target, std::string* error) {
+    const std::string folder = folder_of(target.path);
+    struct stat st;
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_nlink == 0)
+        errno = ENOENT;   /* what creating a file there would meet */
+    else if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+        return true;
+    *error = cannot_create_beside(target, std::strerror(errno));
+    return false;
+}
+
+std::string cannot_create_beside(const WriteTarget& target, const std::string& reason) {
+    return std::string(target.kind == WriteTargetKind::regular_file ? "cannot create the new " : "cannot create ") +
+           target.path + " in the folder " + folder_for_messages(target.path) + ": " + reason;
+}
+
 int open_in_place(const WriteTarget& target, std::string* error) {
     if (target.kind == WriteTargetKind::descriptor) {
         int flags = ::fcntl(target.descriptor, F_GETFL);

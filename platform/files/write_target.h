@@ -45,6 +45,18 @@ bool resolve_write_target(const std::string& path, WriteTarget* target, std::str
    changed.  False with the reason, naming the file, in *error. */
 bool check_replaceable(const WriteTarget& target, std::string* error);
 
+/* For a new_file or regular_file target: proves that the process may
+   create a file in the folder that holds target.path (written and
+   searched, by the effective ids; a removed folder, as the current one may
+   be, takes nothing), without creating anything.  False with
+   cannot_create_beside()'s message in *error. */
+bool check_creatable_beside(const WriteTarget& target, std::string* error);
+
+/* Why a file beside target.path cannot be made, naming it and its folder:
+   "cannot create [the new ]PATH in the folder FOLDER: REASON" ("the new"
+   when it replaces a regular file). */
+std::string cannot_create_beside(const WriteTarget& target, const std::string& reason);
+
 /* For a descriptor or in_place target: a new descriptor (close-on-exec,
    above 2) to write to.  A FIFO is opened without waiting, so one that no
    process reads gives an error instead of a hang; a socket is connected

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Both programs started with standard input, output or error closed.  What
+# The programs started with standard input, output or error closed.  What
 # they print to a closed stream must go nowhere, never into a file they
 # write: harnex's echoed key and its messages must not reach FOG.TBL, the
-# demo's banner must not reach its snapshot.
+# demo's banner must not reach its snapshot, the importer's messages must
+# not reach the files it writes.
 source "$(dirname "$0")/common.bash"
 cd "$WORK"
 mkdir demo
@@ -56,4 +57,39 @@ cmp -s old.tbl FOG.TBL && no_temporaries || fail "harnex error, error closed: FO
   fail "quorvel, output closed: status $?"
 "$BIN/relief_check" demo demo/shot.pcx 100 100 || fail "quorvel, output closed: the snapshot is not the frame"
 ! grep -q "Quorvel - Coded" demo/shot.pcx || fail "quorvel, output closed: the banner is in the snapshot"
+
+# The importer: with any stream closed it writes what a run with all of
+# them open writes, and nothing else lands in the folder.
+"$BIN/make_test_photo" png photo.png 160 100 || fail "make_test_photo"
+"$BIN/quorvel-import" photo.png import-good </dev/null >/dev/null 2>&1 || fail "import reference run failed"
+same_import() {   # FOLDER: the reference set, and only it
+  local f
+  for f in vf2.pcx vf2bw.pcx FOG.TBL; do cmp -s "import-good/$f" "$1/$f" || return 1; done
+  [ "$(ls -A "$1" | wc -l)" -eq 3 ]
+}
+while IFS='|' read -r row redirect; do
+  rm -rf import-out
+  set +e
+  eval "\"\$BIN/quorvel-import\" photo.png import-out $redirect"
+  status=$?
+  set -e
+  [ "$status" -eq 0 ] || fail "$row: status $status"
+  same_import import-out || fail "$row: the folder is not the reference set: $(ls -A import-out)"
+done <<'CASES'
+quorvel-import, input closed|<&- >/dev/null 2>&1
+quorvel-import, output closed|</dev/null >&- 2>/dev/null
+quorvel-import, error closed|</dev/null >/dev/null 2>&-
+quorvel-import, all three closed|<&- >&- 2>&-
+CASES
+
+# An import that fails with standard error closed: the message goes
+# nowhere, the folder stays as it was, status 1.
+printf 'just some text\n' > text.png
+cp -r import-good import-kept
+set +e
+"$BIN/quorvel-import" text.png import-kept </dev/null >/dev/null 2>&-
+status=$?
+set -e
+[ "$status" -eq 1 ] || fail "quorvel-import error, error closed: status $status"
+same_import import-kept || fail "quorvel-import error, error closed: the folder changed: $(ls -A import-kept)"
 echo "closed descriptors: ok"

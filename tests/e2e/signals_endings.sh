@@ -6,8 +6,11 @@
 # its frame, go back to text mode (writing the snapshot), print its banner
 # and end with status 0.  The generator, signalled while it builds its
 # tables or while it waits for its key, must end without writing: message,
-# status 1, the old FOG.TBL byte-identical, no temporary left.  `timeout`
-# and the waits below are guards against a hang, never timing assertions.
+# status 1, the old FOG.TBL byte-identical, no temporary left.  The
+# importer, signalled while it writes its files, must leave the folder as
+# it was: status 1 and its message for a quit signal, the signal's own
+# status for another, no temporary either way.  `timeout` and the waits
+# below are guards against a hang, never timing assertions.
 source "$(dirname "$0")/common.bash"
 cd "$WORK"
 mkdir demo
@@ -29,7 +32,7 @@ wait_for_handlers() {
   local mask exe deadline=$((SECONDS + guard_seconds))
   while ((SECONDS < deadline)); do
     exe=$(readlink "/proc/$1/exe" 2>/dev/null) || true
-    if [ "${exe##*/}" = quorvel ] || [ "${exe##*/}" = harnex ]; then
+    if [ "${exe##*/}" = quorvel ] || [ "${exe##*/}" = harnex ] || [ "${exe##*/}" = quorvel-import ]; then
       mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || true
       if [ -n "$mask" ] && (( (0x$mask & 0x4003) == 0x4003 )); then return 0; fi
     fi
@@ -239,4 +242,55 @@ exec 3>&-
 # The same run left alone ends normally and replaces the table.
 (cd gen && "$BIN/harnex" picture.pcx </dev/null >/dev/null 2>"$WORK/gen.err") || fail "plain run: $(cat gen.err)"
 [ "$(stat -c %s gen/FOG.TBL)" -eq 65535 ] || fail "plain run: FOG.TBL is not 65535 bytes"
+# The importer in the middle of writing its set: vf2bw.pcx is a FIFO whose
+# pipe this test keeps full, so the import waits in its write (system call
+# 1 on the FIFO's descriptor) for as long as the test likes.  vf2.pcx's
+# temporary is on disk by then.  The pipe is drained once the signal is
+# sent, so a quit request is seen at the step after that write.
+"$BIN/make_test_photo" png photo.png 160 100 || fail "make_test_photo"
+# Waits until process $1 waits in a write to the FIFO $2.
+wait_for_fifo_write() {
+  local call fd deadline=$((SECONDS + guard_seconds))
+  while ((SECONDS < deadline)); do
+    call=$(cut -d' ' -f1,2 "/proc/$1/syscall" 2>/dev/null) || call=""
+    if [ "${call%% *}" = 1 ]; then
+      fd=$((${call#* }))
+      [ "$(readlink "/proc/$1/fd/$fd" 2>/dev/null)" = "$2" ] && return 0
+    fi
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.05
+  done
+  fail "process $1 never waited in its write to $2"
+}
+for case in INT:1 TERM:1 HUP:1 USR1:138; do
+  signal=${case%%:*} expected=${case#*:}
+  for times in 1 2; do
+    [ "$expected" -eq 1 ] || [ "$times" -eq 1 ] || continue
+    row="importer, SIG$signal x$times while it writes"
+    rm -rf imp
+    mkdir imp
+    printf 'old picture' > imp/vf2.pcx
+    printf 'old table' > imp/FOG.TBL
+    mkfifo imp/vf2bw.pcx
+    exec 4<>imp/vf2bw.pcx
+    dd if=/dev/zero bs=65536 count=1 >&4 2>/dev/null   # a pipe holds 64 KiB
+    "$BIN/quorvel-import" photo.png imp </dev/null >imp.out 2>imp.err &
+    pid=$!
+    wait_for_handlers "$pid"
+    wait_for_fifo_write "$pid" "$(readlink -f imp/vf2bw.pcx)"
+    kill -0 "$pid" 2>/dev/null || fail "$row: the import ended before the signal: $(cat imp.err)"
+    if [ "$times" -eq 1 ]; then kill -"$signal" "$pid"; else signal_twice "$pid" "$signal"; fi
+    dd bs=65536 count=1 iflag=fullblock of=/dev/null <&4 2>/dev/null
+    wait_for_end "$pid" "$row"
+    exec 4>&-
+    [ "$ended_status" -eq "$expected" ] || fail "$row: status $ended_status, not $expected: $(cat imp.err)"
+    if [ "$expected" -eq 1 ]; then
+      [ "$(cat imp.err)" = "quorvel-import: interrupted before imp was written; nothing in imp was changed" ] ||
+        fail "$row: message: $(cat imp.err)"
+    fi
+    [ "$(ls -A imp | sort | tr '\n' ' ')" = "FOG.TBL vf2.pcx vf2bw.pcx " ] || fail "$row: left behind: $(ls -A imp)"
+    [ "$(cat imp/vf2.pcx)" = "old picture" ] && [ "$(cat imp/FOG.TBL)" = "old table" ] || fail "$row: an old file changed"
+    [ -p imp/vf2bw.pcx ] || fail "$row: the FIFO was replaced"
+  done
+done
 echo "signals: ok"

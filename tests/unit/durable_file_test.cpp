@@ -5,7 +5,8 @@
    current folder that was removed.  After every failure the old target must
    be byte-identical, no temporary may be left, and the message must carry
    the system's reason.  Also the cleanup a fatal signal runs: unfinished
-   temporaries go, nothing else. */
+   temporaries go, nothing else; and the check at open, which proves what
+   the create would meet while creating nothing. */
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "files/durable_file.h"
+#include "process/quit_signals.h"
 #include "test_support.h"
 
 namespace {
@@ -168,6 +170,60 @@ TEST(DurableFile, TheSignalCleanupRemovesOnlyUnfinishedTemporaries) {
     remove_durable_temporaries_now();
     EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"FOG.TBL", "done.pcx"}));
     durable_file_abandon(&third);
+}
+
+}  // namespace
+
+namespace {
+
+/* Opening proves what creating would meet, and creates nothing: the same
+   refusal, word for word, for every target a create refuses; for one it
+   takes, no file until the start, which makes the temporary (and registers
+   the cleanup a fatal signal runs). */
+TEST(DurableFile, OpeningRefusesWhatCreatingWouldAndCreatesNothing) {
+    TempFolder dir;
+    ASSERT_EQ(::mkdir(dir.file("a-folder").c_str(), 0755), 0);
+    const std::string here = std::filesystem::current_path();
+    for (const char* name : {"gone/FOG.TBL", "a-folder", "removed folder"}) {
+        std::string target = dir.file(name);
+        if (std::string(name) == "removed folder") {
+            std::string doomed = dir.file("doomed");
+            ASSERT_EQ(::mkdir(doomed.c_str(), 0755), 0);
+            ASSERT_EQ(::chdir(doomed.c_str()), 0);
+            ASSERT_EQ(::rmdir(doomed.c_str()), 0);
+            target = "FOG.TBL";
+        }
+        DurableFile opened, created;
+        std::string open_error, create_error;
+        EXPECT_FALSE(durable_file_open(&opened, target, &open_error)) << name;
+        EXPECT_FALSE(durable_file_create(&created, target, &create_error)) << name;
+        EXPECT_EQ(open_error, create_error) << name;
+        EXPECT_FALSE(open_error.empty()) << name;
+        ASSERT_EQ(::chdir(here.c_str()), 0);
+        EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"a-folder"}) << name;
+    }
+
+    const std::vector<std::uint8_t> old_table = bytes_of(65535, 2), data = bytes_of(65535, 7);
+    write_bytes(dir.file("FOG.TBL"), old_table);
+    for (bool signalled : {true, false}) {
+        DurableFile file;
+        std::string error;
+        ASSERT_TRUE(durable_file_open(&file, dir.file("FOG.TBL"), &error)) << error;
+        EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"FOG.TBL", "a-folder"}));
+        ASSERT_TRUE(durable_file_start(&file, &error)) << error;
+        EXPECT_EQ(names_in(dir.path).size(), 3u) << "no temporary beside the table";
+        ASSERT_TRUE(durable_file_write(&file, data.data(), data.size(), &error)) << error;
+        if (signalled) {
+            run_fatal_signal_cleanups();
+            EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"FOG.TBL", "a-folder"}));
+            EXPECT_EQ(read_bytes(dir.file("FOG.TBL")), old_table);
+            durable_file_abandon(&file);
+        } else {
+            ASSERT_TRUE(durable_file_commit(&file, &error)) << error;
+            EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"FOG.TBL", "a-folder"}));
+            EXPECT_EQ(read_bytes(dir.file("FOG.TBL")), data);
+        }
+    }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "files/durable_set.h"
-#include "platform/host.h"
+#include "process/program.h"
 #include "process/quit.h"
 #include "process/quit_signals.h"
 #include "platform/testing.h"
