@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 
+#include "demo/demo_files.h"
 #include "generator/generator.h"
 #include "files/durable_file.h"
 #include "files/files.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr const char* table_name = "FOG.TBL";
 
 struct WorkTables {
     std::uint8_t* toward_white = nullptr;
@@ -96,7 +96,7 @@ int generator_main(int argc, char** argv) {
        the demo opening "fog.tbl" finds what was written. */
     DurableFile output;
     std::string error;
-    if (!durable_file_open(&output, pc_dos_resolve_name(table_name), &error)) {
+    if (!durable_file_open(&output, pc_dos_resolve_name(shade_table_name), &error)) {
         std::fprintf(stderr, "Cannot open output file.\n");
         std::fprintf(stderr, "harnex: %s\n", error.c_str());
         return 1;
@@ -119,11 +119,8 @@ int generator_main(int argc, char** argv) {
     std::memset(toolkit_state.draw_surface, 0, surface_buffer_size);
     present_surface(toolkit_state.draw_surface);
 
-    make_blend_table(63.0f, 63.0f, 63.0f, tables.toward_white, toolkit_state.palette);
-    if (quit_requested()) return stop_without_writing(&tables, &output, true, why_it_quit());
-    make_blend_table(0.0f, 0.0f, 0.0f, tables.toward_black, toolkit_state.palette);
-    if (quit_requested()) return stop_without_writing(&tables, &output, true, why_it_quit());
-    interleave_shades(tables.toward_white, tables.toward_black, tables.shade);
+    if (!make_shade_table(tables.toward_white, tables.toward_black, tables.shade, quit_requested))
+        return stop_without_writing(&tables, &output, true, why_it_quit());
     show_shade_table(tables.shade);
 
     /* Closing the window before the wait stops the run; closing it during

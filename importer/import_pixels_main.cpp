@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "importer/decoders.h"
+#include "demo/demo_files.h"
 #include "importer/import.h"
 #include "importer/orientation.h"
 #include "process/program.h"
@@ -115,7 +116,8 @@ int import_pixels(int argc, char** argv) {
         std::fprintf(stderr, "quorvel-import: %s\n", error.c_str());
         return 1;
     }
-    std::printf("quorvel-import: %s (%d x %d) -> vf2.pcx, vf2bw.pcx, FOG.TBL\n", name, photo.width, photo.height);
+    std::printf("quorvel-import: %s (%d x %d) -> %s, %s, %s\n", name, photo.width, photo.height, colour_picture_name,
+                height_picture_name, shade_table_name);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "demo/demo_files.h"
 #include "importer/import.h"
 #include "importer/import_options.h"
 #include "process/program.h"
@@ -101,9 +102,10 @@ int import_command(int argc, char** argv) {
         return 1;
     }
     if (line_shown || seconds() >= 0.5)
-        std::fprintf(stderr, "%squorvel-import: %s (%d x %d) -> %s/: vf2.pcx, vf2bw.pcx, FOG.TBL in %.1f s%s\n",
+        std::fprintf(stderr, "%squorvel-import: %s (%d x %d) -> %s/: %s, %s, %s in %.1f s%s\n",
                      line_shown ? "\r" : "", command.photo.c_str(), photo.width, photo.height,
-                     command.folder.c_str(), seconds(), line_shown ? "\033[K" : "");
+                     command.folder.c_str(), colour_picture_name, height_picture_name, shade_table_name, seconds(),
+                     line_shown ? "\033[K" : "");
     return 0;
 }
 

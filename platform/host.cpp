@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display/display_chooser.h"
 #include "display/display_publish.h"
 #include "files/durable_set.h"
 #include "machine/keyboard.h"
@@ -29,7 +30,7 @@ int host_start(const char* name) {
     if (!start_program(name)) return 1;
     int status = 0;
     HostSettings settings;
-    if (!host_settings_from_environment(&settings, &status)) return status;
+    if (!host_settings_from_environment(&settings, &status, display_backend_names())) return status;
     host_use_settings(settings);
     window_deliver_events_to(apply_host_event);
     if (!settings.mouse_script.empty()) {

@@ -26,14 +26,14 @@ namespace {
 
 const auto program_start = std::chrono::steady_clock::now();
 
-/* False, after saying why, when the window the settings ask for cannot
+/* False, after saying why, when the display the settings ask for cannot
    open: the mode stays what it was. */
 bool enter_graphics_mode() {
     const std::uint8_t previous = vga_mode();
     /* The BIOS clears display memory when it sets mode 0x13. */
     std::memset(pc_display_memory, 0, sizeof pc_display_memory);
     vga_set_mode(0x13);
-    if (host_settings().video == HostVideo::window && !window_is_open()) {
+    if (!window_is_open()) {
         std::string error;
         if (!window_open(host_program_name(), host_settings().scale, &error)) {
             std::fprintf(stderr,

@@ -18,22 +18,35 @@ bool parse_scale(const char* text, int* scale) {
     return true;
 }
 
+bool is_one_of(const char* name, const char* const* names) {
+    for (; *names; ++names)
+        if (std::strcmp(name, *names) == 0) return true;
+    return false;
+}
+
+/* "window or headless"; "a, b or c". */
+std::string names_in_words(const char* const* names) {
+    std::string words;
+    for (const char* const* at = names; *at; ++at) {
+        if (at != names) words += at[1] ? ", " : " or ";
+        words += *at;
+    }
+    return words;
+}
+
 }  // namespace
 
-bool host_settings_from_environment(HostSettings* out, int* status) {
+bool host_settings_from_environment(HostSettings* out, int* status, const char* const* video_names) {
     HostSettings s;
     const char* video = std::getenv("QUORVEL_VIDEO");
     if (video && *video) {
-        if (std::strcmp(video, "window") == 0) {
-            s.video = HostVideo::window;
-        } else if (std::strcmp(video, "headless") == 0) {
-            s.video = HostVideo::headless;
-        } else {
-            std::fprintf(stderr, "%s: QUORVEL_VIDEO=%s is not known; use window or headless\n",
-                         program_name.c_str(), video);
+        if (!is_one_of(video, video_names)) {
+            std::fprintf(stderr, "%s: QUORVEL_VIDEO=%s is not known; use %s\n", program_name.c_str(), video,
+                         names_in_words(video_names).c_str());
             *status = 2;
             return false;
         }
+        s.video = video;
     }
     const char* scale = std::getenv("QUORVEL_SCALE");
     if (scale && *scale && !parse_scale(scale, &s.scale)) {

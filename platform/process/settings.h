@@ -2,7 +2,9 @@
 
    The QUORVEL_* environment variables choose the backend and its inputs:
 
-     QUORVEL_VIDEO     window (default, an SDL2 window) or headless
+     QUORVEL_VIDEO     the display backend by name: window (default, an
+                       SDL2 window) or headless; the names are the
+                       display chooser's
      QUORVEL_SCALE     whole-number window scale; default: largest that fits
      QUORVEL_MOUSE     FILE: the mouse driver replays FILE, one line a read
      QUORVEL_SNAPSHOT  FILE: every switch to text mode writes the display
@@ -15,21 +17,21 @@
 
 #include <string>
 
-enum class HostVideo { window, headless };
-
 struct HostSettings {
-    HostVideo video = HostVideo::window;
+    std::string video;             /* a backend's name; empty: the first one */
     int scale = 0;                 /* 0: the largest whole scale that fits */
     std::string mouse_script;      /* empty: the real pointer */
     std::string snapshot;          /* empty: no snapshot */
     std::string record;            /* empty: no frames recorded */
 };
 
-/* Reads the settings from the environment into *settings.  On a bad value
-   prints a message naming the variable to standard error and returns false
+/* Reads the settings from the environment into *settings.  `video_names`
+   lists the QUORVEL_VIDEO values this build knows, ending with a null.
+   On a bad value prints a message naming the variable (and, for
+   QUORVEL_VIDEO, the names known) to standard error and returns false
    with *status set to the exit status the program should end with;
    *settings is then untouched. */
-bool host_settings_from_environment(HostSettings* settings, int* status);
+bool host_settings_from_environment(HostSettings* settings, int* status, const char* const* video_names);
 
 /* The settings in use.  Written by host_start() (and the tests' reset),
    read by the mode switch and the snapshot. */

@@ -55,7 +55,7 @@ TEST(Display, ModeSwitchIsTheBiosCall) {
 
 TEST(Snapshot, TextModeWritesAPictureTheLoaderReadsBackExactly) {
     TempFolder dir;
-    HostSettings settings{HostVideo::headless, 0, "", dir.file("shot.pcx"), ""};
+    HostSettings settings{"headless", 0, "", dir.file("shot.pcx"), ""};
     reset_pc(settings);
     set_video_mode(0x13);
     Palette p;

@@ -88,7 +88,7 @@ TEST(Generator, AWindowThatCannotOpenEndsTheRunWithTheOldTableAndNothingCreated)
     std::string here = std::filesystem::current_path().string();
     ASSERT_EQ(::chdir(folder.path.c_str()), 0);
     HostSettings settings;
-    settings.video = HostVideo::window;
+    settings.video = "window";
     settings.snapshot = "shot.pcx";   /* a text mode entered would write it */
     reset_pc(settings);
     char name[] = "harnex", picture[] = "pic.pcx";

@@ -35,7 +35,7 @@ private:
 };
 
 /* Puts the whole emulated PC back to power-on, headless, no script. */
-void reset_pc(const HostSettings& settings = HostSettings{HostVideo::headless, 0, "", "", ""});
+void reset_pc(const HostSettings& settings = HostSettings{"headless", 0, "", "", ""});
 
 /* A PCX file from raw parts: 128-byte header (bits per pixel 8, one plane),
    the given encoded pixel bytes, marker 12 and the 768-byte palette. */

@@ -130,7 +130,7 @@ protected:
         previous = std::filesystem::current_path();
         std::filesystem::current_path(folder.path);
         HostSettings settings;
-        settings.video = HostVideo::window;
+        settings.video = "window";
         settings.scale = 1;
         reset_pc(settings);
     }
@@ -233,7 +233,7 @@ TEST_F(DummyWindow, KeyWaitEndsOnQuitRequests) {
 
     /* A signal ends the wait without a key. */
     HostSettings settings;
-    settings.video = HostVideo::window;
+    settings.video = "window";
     settings.scale = 1;
     reset_pc(settings);
     pc_bios_set_video_mode(0x13);
@@ -253,7 +253,7 @@ namespace {
 
 TEST(WindowOpenFailure, ReportsSdlsReasonAndLeavesSdlReadyForTheNextTry) {
     HostSettings settings;
-    settings.video = HostVideo::window;
+    settings.video = "window";
     reset_pc(settings);
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     std::string error;
