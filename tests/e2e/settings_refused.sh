@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# A setting the programs cannot use stops them before anything is shown or
+# written: one line naming the variable and what to give instead, status 2.
+# QUORVEL_VIDEO's names are the backends this build has.
+source "$(dirname "$0")/common.bash"
+cd "$WORK"
+"$BIN/demo_fixture" . >/dev/null
+
+for program in quorvel harnex; do
+  while IFS='|' read -r setting expected; do
+    [ -n "$setting" ] || continue
+    run_in . env "$setting" "$BIN/$program" vf2.pcx
+    [ "$status" -eq 2 ] || fail "$program with $setting: status $status, not 2"
+    [ "$(cat "$WORK/err.txt")" = "$program: $expected" ] ||
+      fail "$program with $setting: said '$(cat "$WORK/err.txt")', not '$program: $expected'"
+    [ ! -s "$WORK/out.txt" ] || fail "$program with $setting printed: $(cat "$WORK/out.txt")"
+    [ ! -e FOG.TBL ] || fail "$program with $setting wrote FOG.TBL"
+  done <<'CASES'
+QUORVEL_VIDEO=terminal|QUORVEL_VIDEO=terminal is not known; use window or headless
+QUORVEL_VIDEO=Headless|QUORVEL_VIDEO=Headless is not known; use window or headless
+QUORVEL_SCALE=0|QUORVEL_SCALE=0 is not a whole number from 1 to 64
+QUORVEL_SCALE=2x|QUORVEL_SCALE=2x is not a whole number from 1 to 64
+CASES
+done
+echo "settings refused: ok"
