@@ -2,9 +2,10 @@
    see exact port writes and interrupt registers. */
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
-#include "platform/pc.h"
+#include "machine/registers.h"
 
 struct PcTraceEvent {
     enum Kind { port_write, interrupt, video_mode } kind;

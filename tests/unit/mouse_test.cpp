@@ -3,6 +3,7 @@
 
 #include "mouse/mouse.h"
 #include "platform/mouse_host.h"
+#include "platform/pc.h"
 #include "platform/pc_trace.h"
 #include "test_support.h"
 

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/pc.h"
 #include "platform/pc_trace.h"
 #include "machine/vga.h"
 #include "machine/vga_colours.h"
