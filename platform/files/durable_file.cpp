@@ -3,7 +3,6 @@
 #include "files/durable_file.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 
 #include "files/write_target.h"
 #include "process/quit_signals.h"
+#include "process/write_all.h"
 
 namespace {
 
@@ -70,27 +70,6 @@ void copy_attributes(int fd, const WriteTarget& target) {
         }
     }
     ::fchmod(fd, target.mode & 07777);
-}
-
-/* One write loop for both kinds.  A descriptor shared with the parent may
-   be non-blocking: wait until it takes more. */
-bool write_all(int fd, const char* p, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd ready{fd, POLLOUT, 0};
-            ::poll(&ready, 1, -1);
-            continue;
-        }
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 /* Writing to a pipe whose reader left raises SIGPIPE, which would end the

@@ -2,7 +2,8 @@
    write error. */
 #include "process/standard_output.h"
 
-#include <poll.h>
+#include "process/write_all.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,23 +22,11 @@ void note(int error) {
 
 #if defined(__GLIBC__)
 /* Writes all of it or fails: the C library counts a short count from a
-   stream's write function as an error.  A descriptor shared with the
-   parent may be non-blocking: wait until it takes more. */
+   stream's write function as an error. */
 ssize_t write_to_descriptor_1(void*, const char* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(STDOUT_FILENO, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd ready{STDOUT_FILENO, POLLOUT, 0};
-            ::poll(&ready, 1, -1);
-            continue;
-        }
-        if (n <= 0) {
-            note(n < 0 ? errno : EIO);
-            return -1;
-        }
-        done += static_cast<size_t>(n);
+    if (!write_all(STDOUT_FILENO, data, size)) {
+        note(errno);
+        return -1;
     }
     return static_cast<ssize_t>(size);
 }
