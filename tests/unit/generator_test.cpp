@@ -17,6 +17,24 @@
 
 namespace {
 
+/* What one run of harnex on pic.pcx in `folder` ended with. */
+struct GeneratorRun {
+    int status;
+    std::string err;
+};
+
+GeneratorRun run_generator_in(const TempFolder& folder) {
+    std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(::chdir(folder.path.c_str()), 0);
+    char name[] = "harnex", picture[] = "pic.pcx";
+    char* argv[] = {name, picture, nullptr};
+    ::testing::internal::CaptureStderr();
+    int status = generator_main(2, argv);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(::chdir(here.c_str()), 0);
+    return {status, err};
+}
+
 struct QuitCase {
     QuitReason reason;
     const char* message;
@@ -36,16 +54,9 @@ TEST(Generator, AQuitDuringTheTablesLeavesTheOldTableAndNoTemporary) {
         const std::vector<std::uint8_t> old_table{'o', 'l', 'd'};
         write_bytes(folder.file("FOG.TBL"), old_table);
 
-        std::string here = std::filesystem::current_path().string();
-        ASSERT_EQ(::chdir(folder.path.c_str()), 0);
         reset_pc();
         quit_request(c.reason);
-        char name[] = "harnex", picture[] = "pic.pcx";
-        char* argv[] = {name, picture, nullptr};
-        ::testing::internal::CaptureStderr();
-        int status = generator_main(2, argv);
-        std::string err = ::testing::internal::GetCapturedStderr();
-        ASSERT_EQ(::chdir(here.c_str()), 0);
+        auto [status, err] = run_generator_in(folder);
 
         EXPECT_EQ(status, 1);
         EXPECT_EQ(err, c.message);
@@ -85,18 +96,11 @@ TEST(Generator, AWindowThatCannotOpenEndsTheRunWithTheOldTableAndNothingCreated)
     const std::vector<std::uint8_t> old_table{'o', 'l', 'd'};
     write_bytes(folder.file("FOG.TBL"), old_table);
 
-    std::string here = std::filesystem::current_path().string();
-    ASSERT_EQ(::chdir(folder.path.c_str()), 0);
     HostSettings settings;
     settings.video = "window";
     settings.snapshot = "shot.pcx";   /* a text mode entered would write it */
     reset_pc(settings);
-    char name[] = "harnex", picture[] = "pic.pcx";
-    char* argv[] = {name, picture, nullptr};
-    ::testing::internal::CaptureStderr();
-    int status = generator_main(2, argv);
-    std::string err = ::testing::internal::GetCapturedStderr();
-    ASSERT_EQ(::chdir(here.c_str()), 0);
+    auto [status, err] = run_generator_in(folder);
 
     EXPECT_EQ(status, 1);
     /* The mode switch's message names the process, the run's its table. */
