@@ -353,7 +353,9 @@ async function generatorPage(browser, url) {
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 20 });
   await page.setInputFiles('#picture', ramps);
   await waitForState(page, 'running', 'generator page');
-  await expectCanvas(page, tableScreen, 'the table screen');
+  /* Slowed twentyfold the build takes seconds, more on a loaded machine:
+     the guard only catches a page that never shows the table. */
+  await expectCanvas(page, tableScreen, 'the table screen', 180000);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
   const widths = await page.evaluate(() => window.stripWidths);
   /* The whole strip marks 256 pixels, all but a few (those whose colour
