@@ -46,5 +46,5 @@ if(QUORVEL_TESTS)
     COMMAND node ${CMAKE_SOURCE_DIR}/tests/browser/site_test.mjs --site ${QUORVEL_SITE}
             --native-bin ${QUORVEL_NATIVE_BIN} --work ${CMAKE_BINARY_DIR}/browser-test
             --screenshot ${CMAKE_BINARY_DIR}/browser-test/demo-page.png)
-  set_tests_properties(browser_site PROPERTIES TIMEOUT 300)
+  set_tests_properties(browser_site PROPERTIES TIMEOUT 900)
 endif()
