@@ -7,15 +7,6 @@
 
 namespace {
 
-PointerButton pointer_button(HostButton button) {
-    switch (button) {
-    case HostButton::left: return PointerButton::left;
-    case HostButton::right: return PointerButton::right;
-    case HostButton::middle: break;
-    }
-    return PointerButton::middle;
-}
-
 void end_the_run(QuitReason reason) {
     quit_request(reason);
     keyboard_wake();
@@ -26,8 +17,8 @@ void end_the_run(QuitReason reason) {
 void apply_host_event(const HostEvent& event) {
     switch (event.kind) {
     case HostEvent::pointer_moved: pointer_move(event.x, event.y); break;
-    case HostEvent::button_pressed: pointer_press(pointer_button(event.button)); break;
-    case HostEvent::button_released: pointer_release(pointer_button(event.button)); break;
+    case HostEvent::button_pressed: pointer_press(event.button); break;
+    case HostEvent::button_released: pointer_release(event.button); break;
     case HostEvent::key_pressed: keyboard_press(event.key, event.modifiers); break;
     case HostEvent::character_typed: keyboard_store(event.key); break;
     case HostEvent::window_closed: end_the_run(QuitReason::window_closed); break;

@@ -24,6 +24,7 @@
 
 #include "machine/host_key.h"
 #include "machine/mode13.h"
+#include "machine/pointer.h"
 
 /* One published picture. */
 struct DisplayFrame {
@@ -31,8 +32,6 @@ struct DisplayFrame {
     std::uint8_t dac[256][3];             /* 6-bit DAC entries */
     std::uint64_t serial;                 /* 0: nothing published yet */
 };
-
-enum class HostButton : std::uint8_t { left, right, middle };
 
 /* What happened at the display. */
 struct HostEvent {
@@ -47,7 +46,7 @@ struct HostEvent {
         page_stop,         /* the page asked the run to stop (a restart) */
     };
     Kind kind;
-    HostButton button;
+    PointerButton button;
     int x, y;
     int key;
     unsigned modifiers;

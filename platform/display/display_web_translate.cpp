@@ -113,11 +113,11 @@ KeyMeaning web_key_meaning(const std::string& key, const std::string& code, int 
     return KeyMeaning::key;
 }
 
-bool web_host_button(int dom_button, HostButton* button) {
+bool web_host_button(int dom_button, PointerButton* button) {
     switch (dom_button) {
-    case 0: *button = HostButton::left; return true;
-    case 1: *button = HostButton::middle; return true;
-    case 2: *button = HostButton::right; return true;
+    case 0: *button = PointerButton::left; return true;
+    case 1: *button = PointerButton::middle; return true;
+    case 2: *button = PointerButton::right; return true;
     default: return false;
     }
 }

@@ -34,4 +34,4 @@ KeyMeaning web_key_meaning(const std::string& key, const std::string& code, int 
 
 /* The driver's button for a DOM mouse button number (0 left, 1 middle,
    2 right) into *button; false for the others. */
-bool web_host_button(int dom_button, HostButton* button);
+bool web_host_button(int dom_button, PointerButton* button);

@@ -109,11 +109,11 @@ KeyMeaning sdl_key_meaning(const SDL_Keysym& keysym, int* key, unsigned* modifie
     return KeyMeaning::key;
 }
 
-bool sdl_host_button(int sdl_button, HostButton* button) {
+bool sdl_host_button(int sdl_button, PointerButton* button) {
     switch (sdl_button) {
-    case SDL_BUTTON_LEFT: *button = HostButton::left; return true;
-    case SDL_BUTTON_RIGHT: *button = HostButton::right; return true;
-    case SDL_BUTTON_MIDDLE: *button = HostButton::middle; return true;
+    case SDL_BUTTON_LEFT: *button = PointerButton::left; return true;
+    case SDL_BUTTON_RIGHT: *button = PointerButton::right; return true;
+    case SDL_BUTTON_MIDDLE: *button = PointerButton::middle; return true;
     default: return false;
     }
 }

@@ -18,4 +18,4 @@ KeyMeaning sdl_key_meaning(const SDL_Keysym& keysym, int* key, unsigned* modifie
 
 /* The driver's button for an SDL mouse button number (SDL_BUTTON_LEFT,
    _RIGHT, _MIDDLE) into *button; false for the others (side buttons). */
-bool sdl_host_button(int sdl_button, HostButton* button);
+bool sdl_host_button(int sdl_button, PointerButton* button);

@@ -147,11 +147,11 @@ TEST(KeyTranslation, ButtonsOfBothReachTheDriversBits) {
         {SDL_BUTTON_X1, 3, false, 0},  {SDL_BUTTON_X2, 4, false, 0},
     };
     for (const auto& c : cases) {
-        HostButton from_sdl = HostButton::left, from_page = HostButton::left;
+        PointerButton from_sdl = PointerButton::left, from_page = PointerButton::left;
         ASSERT_EQ(sdl_host_button(c.sdl_button, &from_sdl), c.driver_has_it) << "SDL button " << c.sdl_button;
         ASSERT_EQ(web_host_button(c.dom_button, &from_page), c.driver_has_it) << "DOM button " << c.dom_button;
         if (!c.driver_has_it) continue;
-        for (HostButton button : {from_sdl, from_page}) {
+        for (PointerButton button : {from_sdl, from_page}) {
             reset_pc();
             HostEvent press{};
             press.kind = HostEvent::button_pressed;

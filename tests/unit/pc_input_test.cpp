@@ -26,7 +26,7 @@ HostEvent key_event(int key, unsigned modifiers = 0) {
     return e;
 }
 
-HostEvent button_event(HostEvent::Kind kind, HostButton button) {
+HostEvent button_event(HostEvent::Kind kind, PointerButton button) {
     HostEvent e{};
     e.kind = kind;
     e.button = button;
@@ -97,7 +97,7 @@ TEST(PcInput, QuickPressesShowInTheNextReadOnly) {
             }
             HostEvent::Kind kind = *at == 'P' ? HostEvent::button_pressed : HostEvent::button_released;
             ++at;
-            HostButton button = *at == 'l' ? HostButton::left : *at == 'r' ? HostButton::right : HostButton::middle;
+            PointerButton button = *at == 'l' ? PointerButton::left : *at == 'r' ? PointerButton::right : PointerButton::middle;
             apply_host_event(button_event(kind, button));
         }
     }
