@@ -19,12 +19,8 @@ ScriptPlayer script;
 
 bool next_script_step(MouseDriverStep* out) {
     if (script.steps.empty()) return false;
-    const MouseScriptStep& step = script.steps[std::min(script.next, script.steps.size() - 1)];
+    *out = script.steps[std::min(script.next, script.steps.size() - 1)];
     if (script.next < script.steps.size()) ++script.next;
-    out->has_position = step.has_position;
-    out->x = step.x;
-    out->y = step.y;
-    out->buttons = step.buttons;
     return true;
 }
 

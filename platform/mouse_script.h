@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-struct MouseScriptStep {
-    bool has_position;
-    std::uint16_t x, y;
-    std::uint16_t buttons;
-};
+#include "machine/mouse_driver.h"
+
+/* A line of the script is one step of the driver's reads. */
+using MouseScriptStep = MouseDriverStep;
 
 /* Parses a whole script.  On a malformed line returns false with its
    1-based number in *error_line and the reason in *error. */

@@ -17,7 +17,7 @@ constexpr int mouse_driver_buttons = 3;   /* reported by function 0 */
 /* One read's mouse state from a script. */
 struct MouseDriverStep {
     bool has_position;   /* false: the position stays where it is */
-    int x, y;
+    std::uint16_t x, y;
     std::uint16_t buttons;
 };
 
