@@ -3,7 +3,8 @@
 # the demo with the light at two places, the generator's table screen and
 # the toolkit's font example, and the light's sweep as a looping animation
 # from the demo's recorded frames (QUORVEL_RECORD).  PCX pictures become
-# PNGs, and the animation a WebP, twice the size, pixels kept crisp.
+# PNGs of 960 x 720 and the animation a WebP of 640 x 480: 4:3, as the
+# programs' window shows them, pixels kept crisp.
 # usage: scripts/screenshots.sh BIN_FOLDER OUT_FOLDER
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,6 +13,7 @@ mkdir -p "${2:?usage: screenshots.sh BIN_FOLDER OUT_FOLDER}"
 out=$(cd "$2" && pwd)
 command -v convert >/dev/null || { echo "screenshots: ImageMagick's convert is missing (make deps)" >&2; exit 1; }
 command -v img2webp >/dev/null || { echo "screenshots: img2webp (Debian package webp) is missing (make deps)" >&2; exit 1; }
+source "$here/shown-4x3.bash"
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-shots-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -41,10 +43,10 @@ recorded=$(ls sweep | wc -l)
 [ "$recorded" -eq "$frames" ] || { echo "screenshots: the demo recorded $recorded frames, not $frames" >&2; exit 1; }
 # ImageMagick enlarges the frames; libwebp's img2webp makes the animation
 # (ImageMagick 6 writes animated WebP with a wrong RIFF size).  60 ms a
-# frame; lossy WebP keeps 48 frames of 640 x 400 to a few hundred KB.
+# frame; lossy WebP keeps 48 frames of 640 x 480 to a few hundred KB.
 mkdir sweep-png
 for f in sweep/frame-*.pcx; do
-  convert "$f" -scale 200% -strip -define png:exclude-chunk=date,time "sweep-png/$(basename "$f" .pcx).png"
+  shown_4x3 2 "$f" "sweep-png/$(basename "$f" .pcx).png"
 done
 img2webp -loop 0 -lossy -q 50 -m 6 -d 60 sweep-png/frame-*.png -o "$out/demo-light-sweep.webp" >/dev/null 2>&1 \
   || { echo "screenshots: img2webp could not make $out/demo-light-sweep.webp" >&2; exit 1; }
@@ -56,7 +58,6 @@ fi
 echo "screenshots: $out/demo-light-sweep.webp ($frames frames, $size bytes)"
 
 for name in demo-light-left demo-light-right harnex-table font-example; do
-  # No time stamps in the files, so an unchanged picture gives the same bytes.
-  convert "$name.pcx" -scale 200% -strip -define png:exclude-chunk=date,time "$out/$name.png"
+  shown_4x3 3 "$name.pcx" "$out/$name.png"
   echo "screenshots: $out/$name.png"
 done
