@@ -236,9 +236,9 @@ run_installed_demo "$WORK/moved/opt/quorvel"
 needed=$(find "$stage" -type f -exec sh -c 'file -b "$1" | grep -q "^ELF"' _ {} \; -print |
   xargs -r readelf -d | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | grep -v -E '^lib(a|ub|t|l)san\.' | sort -u)
 [ -n "$needed" ] || fail "no linked libraries found"
-licences=$(sed -n '/^## Licence/,/^## /p' "$SOURCE_DIR/README.md")
+licences=$(cat "$SOURCE_DIR/docs/licence.md")
 for lib in $needed; do
-  [[ "$licences" == *"\`$lib\`"* ]] || fail "README's licence list does not name $lib"
+  [[ "$licences" == *"\`$lib\`"* ]] || fail "the licence list docs/licence.md does not name $lib"
   grep -q -F "$lib" "$stage/usr/share/doc/quorvel/copyright" || fail "the copyright file does not name $lib"
 done
 
