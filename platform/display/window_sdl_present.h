@@ -38,6 +38,9 @@ int sdl_video_initial_scale(int requested, bool* reduced);
    in *error; what was made stays in *video for sdl_video_destroy. */
 bool sdl_video_create(SdlVideo* video, const char* title, int scale, std::string* error);
 
+/* Titles the window with UTF-8 `title`, whatever the C library's locale. */
+void sdl_video_set_title(SdlVideo* video, const char* title);
+
 /* Destroys whatever *video holds and empties it. */
 void sdl_video_destroy(SdlVideo* video);
 
