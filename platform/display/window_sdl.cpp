@@ -157,8 +157,8 @@ bool start_video(WindowLoop* loop, int requested_scale, std::string* error) {
                      loop->program_name.c_str(), requested_scale, scale);
     watch_for_display_loss();
     loop->program->take_title(&loop->title, 0);
-    if (!sdl_video_create(&loop->video, window_title(loop->title.text, loop->title.with_frame_rate, -1).c_str(),
-                          scale, error)) {
+    /* Created with the program's name, plain ASCII, then titled. */
+    if (!sdl_video_create(&loop->video, loop->program_name.c_str(), scale, error)) {
         sdl_video_destroy(&loop->video);
         SDL_Quit();
         return false;

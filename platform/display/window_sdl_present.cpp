@@ -159,14 +159,16 @@ bool sdl_video_fullscreen_possible(SdlVideo* v) {
 }
 
 void sdl_video_set_title(SdlVideo* v, const char* title) {
-    SDL_SetWindowTitle(v->window, title);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(v->window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    /* SDL converts the title through the C library's locale, which is "C"
-       in our programs: a character outside ASCII then leaves WM_NAME
-       garbled and _NET_WM_NAME unset.  Both are written from the UTF-8
-       itself, which needs no locale. */
+    if (!SDL_GetWindowWMInfo(v->window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        SDL_SetWindowTitle(v->window, title);
+        return;
+    }
+    /* SDL's X11 title goes through the C library's locale, "C" in our
+       programs: a character outside ASCII then leaves WM_NAME garbled,
+       _NET_WM_NAME unset and SDL's converted copy never freed.  Both
+       properties are written here from the UTF-8 itself instead. */
     Display* display = info.info.x11.display;
     Window window = info.info.x11.window;
     Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
