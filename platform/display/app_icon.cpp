@@ -35,9 +35,9 @@ Detail detail_for(int size) {
     double pixel = 1.0 / size;
     Detail d{};
     if (size <= 24) {
-        d = {0.0, 0.16, std::max(0.08, 1.2 * pixel), 0.30, 0.10, std::max(0.07, 1.1 * pixel), 0.13, false, 8};
+        d = {0.0, 0.16, std::max(0.08, 1.2 * pixel), 0.30, 0.10, std::max(0.07, 1.1 * pixel), 0.19, false, 8};
     } else if (size <= 40) {
-        d = {0.02, 0.17, std::max(0.06, 1.5 * pixel), 0.29, 0.10, 0.07, 0.14, false, 6};
+        d = {0.02, 0.17, std::max(0.06, 1.5 * pixel), 0.29, 0.10, 0.07, 0.16, false, 6};
     } else {
         d = {0.04, 0.18, 0.045, 0.28, 0.09, 0.06, 0.15, size >= 96, 4};
     }
@@ -54,25 +54,27 @@ double plate_distance(Point p, const Detail& d) {
     return outside + std::min(std::max(qx, qy), 0.0) - d.corner;
 }
 
-/* Distance from p to the segment a..b. */
-double segment_distance(Point p, Point a, Point b) {
-    double bx = b.x - a.x, by = b.y - a.y;
-    double t = std::clamp(((p.x - a.x) * bx + (p.y - a.y) * by) / (bx * bx + by * by), 0.0, 1.0);
-    return std::hypot(p.x - a.x - t * bx, p.y - a.y - t * by);
-}
-
 constexpr Point q_centre{0.5, 0.47};
 
 /* Signed distance to the Q: a ring and a tail leaving it down to the right. */
 double q_distance(Point p, const Detail& d) {
     double ring = std::fabs(std::hypot(p.x - q_centre.x, p.y - q_centre.y) - d.ring_radius) - d.ring_half;
-    /* From the ring's centre line at 45 degrees outwards, so its rounded
-       start lies within the ring's body. */
-    double reach = d.ring_radius * 0.7071;
-    Point from{q_centre.x + reach, q_centre.y + reach};
-    Point to{q_centre.x + reach + d.tail_length, q_centre.y + reach + 1.1 * d.tail_length};
-    double tail = segment_distance(p, from, to) - d.ring_half * 0.9;
-    return std::min(ring, tail);
+    /* A straight bar across the ring's lower right, from within its hole
+       to beyond it, cut square at both ends, as a Q's tail crosses the
+       letter's bowl. */
+    constexpr double along_x = 0.6897, along_y = 0.7241;   /* a little steeper than 45 degrees */
+    double start = d.ring_radius - 1.25 * d.ring_half;
+    double end = d.ring_radius + d.ring_half + d.tail_length;
+    double mid = (start + end) / 2;
+    double ox = p.x - (q_centre.x + mid * along_x), oy = p.y - (q_centre.y + mid * along_y);
+    double round = d.ring_half * 0.3;   /* its corners, slightly rounded */
+    double a = std::fabs(ox * along_x + oy * along_y) - (end - start) / 2 + round;
+    double b = std::fabs(-ox * along_y + oy * along_x) - d.ring_half * 0.85 + round;
+    double tail = std::hypot(std::max(a, 0.0), std::max(b, 0.0)) + std::min(std::max(a, b), 0.0) - round;
+    /* Joined with a fillet, so the bevels meet without a crease. */
+    double k = d.ring_half * 0.6;
+    double h = std::max(k - std::fabs(ring - tail), 0.0) / k;
+    return std::min(ring, tail) - h * h * k / 4;
 }
 
 /* A rounded edge: 0 outside, rising over `width` to 1 along a quarter circle. */
