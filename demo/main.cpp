@@ -2,8 +2,24 @@
 #include "demo/demo.h"
 #include "platform/host.h"
 
+namespace {
+
+/* The light follows the mouse and only the right button ends the run, so
+   a run without a display replays a mouse script: a path, then the right
+   button, its last frame kept as a snapshot. */
+const HostProgram quorvel = {
+    .name = "quorvel",
+    .title = "Quorvel \u2014 move the mouse; right-click ends",
+    .escape_ends_run = true,
+    .ends_by_mouse = true,
+    .headless_command = "printf '160 100 0\\n480 60 0\\n2\\n' >light.txt && "
+                        "QUORVEL_VIDEO=headless QUORVEL_MOUSE=light.txt QUORVEL_SNAPSHOT=lit.pcx quorvel",
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    int status = host_start("quorvel");
+    int status = host_start(quorvel);
     if (status == 0) status = demo_main(argc, argv);
     return host_stop(status);
 }

@@ -1,9 +1,21 @@
 /* main.cpp - Harnex on the host PC. */
+#include <string>
+
+#include "demo/demo_files.h"
 #include "generator/generator.h"
 #include "platform/host.h"
 
 int main(int argc, char** argv) {
-    int status = host_start("harnex");
+    /* Its key comes from standard input without a display: the end of
+       input counts as the key.  Esc is a key like any other. */
+    static const std::string key_wait_title = std::string("Harnex \u2014 press a key to write ") + shade_table_name;
+    const HostProgram harnex = {
+        .name = "harnex",
+        .title = "Harnex \u2014 building the table",
+        .key_wait_title = key_wait_title.c_str(),
+        .headless_command = "QUORVEL_VIDEO=headless harnex PICTURE.PCX </dev/null",
+    };
+    int status = host_start(harnex);
     if (status == 0) status = generator_main(argc, argv);
     return host_stop(status);
 }

@@ -26,8 +26,12 @@
 #include "machine/vga.h"
 #include "display/window.h"
 
-int host_start(const char* name) {
+int host_start(const HostProgram& program) {
+    const char* name = program.name;
     if (!start_program(name)) return 1;
+    host_use_program(program);
+    host_events_escape_ends_run(program.escape_ends_run);
+    window_use_titles(program.title ? program.title : name, program.key_wait_title);
     int status = 0;
     HostSettings settings;
     if (!host_settings_from_environment(&settings, &status, display_backend_names())) return status;
@@ -71,6 +75,9 @@ void host_reset_for_tests(const HostSettings& settings) {
     window_close();
     window_deliver_events_to(apply_host_event);
     host_use_settings(settings);
+    host_use_program(HostProgram{nullptr});
+    host_events_escape_ends_run(false);
+    window_use_titles(host_program_name(), nullptr);
     durable_set_step_hook_for_tests(nullptr);
     frame_record_stop();
     quit_reset_for_tests();

@@ -8,12 +8,16 @@
    standard output.  Nothing else in the platform calls back into it. */
 #pragma once
 
-/* Starts the host: start_program() (process/program.h), then reads the
-   environment settings, loads the mouse script and starts the recording.
-   `program_name` titles the window and prefixes the host's messages.
-   Returns 0, or the exit status to end with after a message on standard
-   error (pass it on to host_stop()). */
-int host_start(const char* program_name);
+#include "process/settings.h"
+
+/* Starts the host: start_program() (process/program.h) with
+   `program.name`, which prefixes the host's messages; keeps what `program`
+   says about itself (settings.h's HostProgram: the window's titles, its
+   Esc rule, how it runs without a display); then reads the environment
+   settings, loads the mouse script and starts the recording.  Returns 0,
+   or the exit status to end with after a message on standard error (pass
+   it on to host_stop()). */
+int host_start(const HostProgram& program);
 
 /* Closes the window if one is open and returns the status to end with:
    `exit_status`, what the program ended on, checked by end_program()

@@ -26,6 +26,39 @@ namespace {
 
 const auto program_start = std::chrono::steady_clock::now();
 
+/* The window could not open: why, then the two ways that need no display:
+   the program's own headless command line, and the page. */
+void say_no_window(const std::string& error) {
+    std::fprintf(stderr, "%s: cannot open a window: %s\n", host_program_name(), error.c_str());
+    const char* command = host_program().headless_command;
+    if (command)
+        std::fprintf(stderr, "To run without a display, use the headless backend, for example:\n  %s\nor run", command);
+    else
+        std::fprintf(stderr, "To run without a display, run");
+    std::fprintf(stderr,
+                 " \"make web-serve\" in the source folder and open the address it prints:\n"
+                 "the same programs, in a browser.\n");
+}
+
+/* A program that only its mouse's right button ends (the demo), run
+   headless with no mouse script, ends only by a signal: said once, as it
+   starts, with the way to give it a script. */
+void note_unending_headless_run() {
+    static bool said = false;
+    const HostProgram& program = host_program();
+    if (said || !program.ends_by_mouse || !host_settings().mouse_script.empty() || window_shows_frames()) return;
+    said = true;
+    std::fprintf(stderr,
+                 "%s: headless with no mouse script, nothing can press the right button: "
+                 "this run goes on until a signal ends it (Ctrl+C).\n",
+                 host_program_name());
+    if (program.headless_command)
+        std::fprintf(stderr,
+                     "To have it end by itself, give it a mouse script (QUORVEL_MOUSE, lines \"X Y BUTTONS\", "
+                     "2 the right button), for example:\n  %s\n",
+                     program.headless_command);
+}
+
 /* False, after saying why, when the display the settings ask for cannot
    open: the mode stays what it was. */
 bool enter_graphics_mode() {
@@ -36,14 +69,12 @@ bool enter_graphics_mode() {
     if (!window_is_open()) {
         std::string error;
         if (!window_open(host_program_name(), host_settings().scale, &error)) {
-            std::fprintf(stderr,
-                         "%s: cannot open a window: %s\n"
-                         "To run without a display, set QUORVEL_VIDEO=headless.\n",
-                         host_program_name(), error.c_str());
+            say_no_window(error);
             vga_set_mode(previous);
             return false;
         }
     }
+    note_unending_headless_run();
     return true;
 }
 
@@ -111,6 +142,7 @@ void pc_real_mode_interrupt(std::uint8_t number, PcRegisters* regs) {
 int pc_dos_read_key_echo() {
     quit_signals_note_progress();
     if (quit_requested()) return quit_key_wait_result();
+    window_key_wait_begins();
     /* What the program waits on is on screen (the generator's table, drawn
        straight into display memory), so it is a frame of the recording,
        and the display shows it. */

@@ -27,9 +27,13 @@ void pc_display_memory_written();
 /* INT 10h, AH = 0: set video mode (0x13 graphics, 0x03 text).  Entering
    0x13 clears display memory and, when the settings ask for a window,
    opens it; when it cannot open, "NAME: cannot open a window: REASON" and
-   how to run without one go to standard error, the mode stays as it was
-   and the result is false (a run then ends with status 1).  Leaving it
-   writes the settings' snapshot and closes the window.  True otherwise. */
+   the ways to run without one (the program's headless command line, the
+   page) go to standard error, the mode stays as it was and the result is
+   false (a run then ends with status 1).  The first time a program that
+   only its right mouse button ends (HostProgram::ends_by_mouse) enters it
+   headless with no mouse script, standard error says that only a signal
+   ends the run, and how to give it a script.  Leaving 0x13 writes the
+   settings' snapshot and closes the window.  True otherwise. */
 bool pc_bios_set_video_mode(std::uint8_t mode);
 
 /* OUT port, value: one byte to an I/O port (0x3C8 DAC write index,
@@ -41,7 +45,8 @@ void pc_port_write_byte(std::uint16_t port, std::uint8_t value);
 void pc_real_mode_interrupt(std::uint8_t number, PcRegisters* regs);
 
 /* INT 21h, AH = 01h: wait for one key, echo it to standard output and
-   return its character.  A quit request ends the wait: after SIGINT, SIGHUP,
+   return its character.  Once it waits, the window shows the program's
+   key-wait title (HostProgram::key_wait_title).  A quit request ends the wait: after SIGINT, SIGHUP,
    SIGTERM or the loss of the display it returns -1 (no key, even when one
    raced the request); after the window was closed, 0, which counts as the
    key. */

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: font_example OUT.pcx\n");
         return 2;
     }
-    int status = host_start("font_example");
+    int status = host_start(HostProgram{.name = "font_example"});
     if (status != 0) return status;
 
     auto* picture = static_cast<std::uint8_t*>(std::calloc(1, surface_buffer_size));

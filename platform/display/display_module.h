@@ -33,6 +33,13 @@ struct DisplayFrame {
     std::uint64_t serial;                 /* 0: nothing published yet */
 };
 
+/* The title the program wants its window to show now. */
+struct DisplayTitle {
+    std::string text;               /* UTF-8 */
+    bool with_frame_rate = false;   /* followed by " — N fps", N the rate the backend sees */
+    std::uint64_t serial = 0;       /* 0: none taken yet */
+};
+
 /* What happened at the display. */
 struct HostEvent {
     enum Kind : std::uint8_t {
@@ -71,6 +78,10 @@ struct ProgramServices {
     /* How many frames the program has drawn: its mouse position reads, as
        the demo polls once a frame.  The window title's frame rate. */
     std::uint64_t (*program_frames)();
+    /* Copies the title the program wants now into *out when its serial is
+       not `seen`; false, *out untouched, when it has not changed.  A
+       backend with no title of its own (the page) need not ask. */
+    bool (*take_title)(DisplayTitle* out, std::uint64_t seen);
 };
 
 /* The backend's side.  Called from the program's thread only. */
@@ -80,9 +91,11 @@ struct DisplayBackend {
        no frames for it. */
     bool shows_frames;
     /* Opens the display (the switch to mode 0x13) showing `program`'s
-       frames.  `scale` 0: the largest whole scale that fits.  False with a
-       message for the user in *error.  `program` outlives the display. */
-    bool (*open)(const ProgramServices* program, const char* title, int scale, std::string* error);
+       frames, titled as program->take_title says.  `name`, the program's,
+       prefixes the backend's own messages.  `scale` 0: the largest whole
+       scale that fits.  False with a message for the user in *error.
+       `program` outlives the display. */
+    bool (*open)(const ProgramServices* program, const char* name, int scale, std::string* error);
     /* Closes it (the switch to text mode).  Harmless when none is open.
        No event is posted after it returns. */
     void (*close)();
@@ -106,7 +119,7 @@ struct DisplayBackend {
     int (*refresh_rate)();
 };
 
-constexpr int display_module_version = 3;
+constexpr int display_module_version = 4;
 constexpr const char* window_module_file = "quorvel-window.so";
 constexpr const char* window_module_entry = "quorvel_window_module";
 

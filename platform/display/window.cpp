@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <string>
 
 #include "display/display_chooser.h"
 #include "display/display_null.h"
@@ -23,10 +25,30 @@ void post_event(const HostEvent& event) {
     if (void (*apply)(const HostEvent&) = event_handler.load()) apply(event);
 }
 
+/* The titles the program gave and the one the window is to show. */
+struct TitleRecord {
+    std::mutex lock;
+    std::string running, key_wait;
+    bool waiting = false;
+    DisplayTitle now;
+};
+
+TitleRecord titles;
+
+/* Under titles.lock: `now` from the rest, its serial moved on when it changed. */
+void update_title(bool with_frame_rate) {
+    const std::string& text = titles.waiting && !titles.key_wait.empty() ? titles.key_wait : titles.running;
+    if (titles.now.serial != 0 && text == titles.now.text && with_frame_rate == titles.now.with_frame_rate) return;
+    titles.now.text = text;
+    titles.now.with_frame_rate = with_frame_rate;
+    ++titles.now.serial;
+}
+
 const ProgramServices program_services = {
     display_take_frame,
     post_event,
     display_program_frames,
+    window_take_title,
 };
 
 /* A threaded backend posts keys as they come; between looks at the quit
@@ -56,7 +78,28 @@ void forget_input() {
 
 void window_deliver_events_to(void (*apply)(const HostEvent& event)) { event_handler = apply; }
 
-bool window_open(const char* title, int scale, std::string* error) {
+void window_use_titles(const char* running, const char* key_wait) {
+    std::lock_guard<std::mutex> hold(titles.lock);
+    titles.running = running ? running : "";
+    titles.key_wait = key_wait ? key_wait : "";
+    titles.waiting = false;
+    update_title(titles.now.with_frame_rate);
+}
+
+bool window_take_title(DisplayTitle* out, std::uint64_t seen) {
+    std::lock_guard<std::mutex> hold(titles.lock);
+    if (titles.now.serial == seen) return false;
+    *out = titles.now;
+    return true;
+}
+
+void window_key_wait_begins() {
+    std::lock_guard<std::mutex> hold(titles.lock);
+    titles.waiting = true;
+    update_title(titles.now.with_frame_rate);
+}
+
+bool window_open(const char* name, int scale, std::string* error) {
     if (opened && opened->is_open()) return true;
     const DisplayBackend* chosen = choose_display_backend(host_settings().video, error);
     if (!chosen) return false;
@@ -65,7 +108,11 @@ bool window_open(const char* title, int scale, std::string* error) {
         return false;
     }
     forget_input();
-    if (!chosen->open(&program_services, title, scale, error)) return false;
+    {
+        std::lock_guard<std::mutex> hold(titles.lock);
+        update_title(host_settings().show_frame_rate);
+    }
+    if (!chosen->open(&program_services, name, scale, error)) return false;
     opened = chosen;
     display_set_refresh_rate(chosen->refresh_rate ? chosen->refresh_rate() : 0);
     window_service_point(true);
@@ -80,6 +127,8 @@ void window_close() {
 }
 
 bool window_is_open() { return opened && opened->is_open(); }
+
+bool window_shows_frames() { return window_is_open() && opened->shows_frames; }
 
 void window_warp_pointer(int driver_x, int driver_y) { current()->warp_pointer(driver_x, driver_y); }
 

@@ -17,11 +17,31 @@
    is handed to `apply`, on the thread that posted it. */
 void window_deliver_events_to(void (*apply)(const HostEvent& event));
 
+/* The window's titles: `running` from the open on, `key_wait` (null:
+   `running` stays) once the program waits for a key.  The frame rate
+   follows them when the settings ask (QUORVEL_SHOW_FPS), as they are at
+   the open.  Any time; the window shows a change within a few ms. */
+void window_use_titles(const char* running, const char* key_wait);
+
+/* Any thread: ProgramServices::take_title.  Copies the title the window
+   is to show into *out when its serial is not `seen`. */
+bool window_take_title(DisplayTitle* out, std::uint64_t seen);
+
+/* The program starts waiting for a key: the title becomes the key-wait
+   one, if there is one.  Any time; harmless when repeated. */
+void window_key_wait_begins();
+
 /* Opens the display QUORVEL_VIDEO chooses (the switch to mode 0x13), with
-   no keys waiting and the pointer record at power-on, and publishes the
-   cleared display at once.  On failure returns false with a message for
-   the user in *error.  `scale` 0 picks the largest whole scale that fits. */
-bool window_open(const char* title, int scale, std::string* error);
+   no keys waiting and the pointer record at power-on, titled with the
+   running title (window_use_titles), and publishes the cleared display at
+   once.  `name`, the program's, prefixes the backend's messages.  On
+   failure returns false with a message for the user in *error.  `scale` 0
+   picks the largest whole scale that fits. */
+bool window_open(const char* name, int scale, std::string* error);
+
+/* Whether the display open now shows anything (false for the headless
+   backend, and when none is open). */
+bool window_shows_frames();
 
 /* Closes the display (the switch to text mode) and forgets the keys and
    the pointer it reported.  Harmless when none is open. */

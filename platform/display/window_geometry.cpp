@@ -66,8 +66,8 @@ void window_driver_to_pixel(const WindowRect& rect, int driver_x, int driver_y, 
     *py = rect.y + unit_centre_to_pixel(driver_y, rect.h, window_driver_height);
 }
 
-std::string window_title(const char* program_name, int frames_per_second) {
-    std::string title = program_name;
-    if (frames_per_second >= 0) title += " - " + std::to_string(frames_per_second) + " fps";
+std::string window_title(const std::string& text, bool with_frame_rate, int frames_per_second) {
+    std::string title = text;
+    if (with_frame_rate && frames_per_second >= 0) title += " \u2014 " + std::to_string(frames_per_second) + " fps";
     return title;
 }

@@ -1,5 +1,5 @@
-/* window_geometry.h - where the picture sits in the window, and where
-   the pointer is over it.
+/* window_geometry.h - where the picture sits in the window, where the
+   pointer is over it, and the window's title.
 
    Pure arithmetic with no SDL, so it can be checked without a display.  The
    320 x 200 picture is shown at 4:3, as a VGA monitor stretched it, in the
@@ -43,5 +43,6 @@ void window_pixel_to_driver(const WindowRect& rect, int px, int py, int* driver_
    the system pointer puts it. */
 void window_driver_to_pixel(const WindowRect& rect, int driver_x, int driver_y, int* px, int* py);
 
-/* "quorvel - 4321 fps"; just the program name before the first count. */
-std::string window_title(const char* program_name, int frames_per_second);
+/* `text`, followed by " — 4321 fps" (an em dash) when `with_frame_rate`
+   and a rate was counted (`frames_per_second` 0 or more). */
+std::string window_title(const std::string& text, bool with_frame_rate, int frames_per_second);

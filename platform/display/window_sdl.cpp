@@ -6,8 +6,11 @@
    taken whenever a newer one is there and looked for at least every few
    milliseconds.  There is no vsync and no cap, so the window keeps up with
    a fast demo.  Presenting is window_sdl_present.cpp; keys, pointer and
-   buttons are posted to the program as events (window_sdl_input.cpp).  Built as the module quorvel-window.so, whose one
-   exported symbol hands the program its DisplayBackend. */
+   buttons are posted to the program as events (window_sdl_input.cpp).
+   The title is the program's (ProgramServices::take_title), looked at
+   every loop step; the icon is drawn here (app_icon.h).  Built as the
+   module quorvel-window.so, whose one exported symbol hands the program
+   its DisplayBackend. */
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <pthread.h>
@@ -25,7 +28,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "display/app_icon.h"
 #include "display/display_module.h"
 #include "machine/vga_colours.h"
 #include "display/window_geometry.h"
@@ -61,6 +66,8 @@ struct WindowLoop {
     SdlVideo video;
     const ProgramServices* program = nullptr;
     std::string program_name;
+    DisplayTitle title;
+    int frames_per_second = -1;   /* -1: none counted yet */
     std::unique_ptr<DisplayFrame> frame = std::make_unique<DisplayFrame>();
     std::uint32_t argb[256] = {};
     bool redraw = true;
@@ -119,6 +126,17 @@ int current_refresh_rate() {
     return 0;
 }
 
+/* The icon drawn for the window's size; a window without one still works. */
+void set_icon(SDL_Window* window) {
+    constexpr int size = app_icon_window_size;
+    std::vector<std::uint8_t> rgba(4 * size * size);
+    if (!draw_app_icon(size, rgba.data())) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), size, size, 32, 4 * size, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 bool start_video(WindowLoop* loop, int requested_scale, std::string* error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");   /* the host owns the quit signals */
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -138,11 +156,15 @@ bool start_video(WindowLoop* loop, int requested_scale, std::string* error) {
         std::fprintf(stderr, "%s: QUORVEL_SCALE=%d does not fit the desktop; using scale %d\n",
                      loop->program_name.c_str(), requested_scale, scale);
     watch_for_display_loss();
-    if (!sdl_video_create(&loop->video, window_title(loop->program_name.c_str(), -1).c_str(), scale, error)) {
+    loop->program->take_title(&loop->title, 0);
+    /* Created with the program's name, plain ASCII, then titled. */
+    if (!sdl_video_create(&loop->video, loop->program_name.c_str(), scale, error)) {
         sdl_video_destroy(&loop->video);
         SDL_Quit();
         return false;
     }
+    sdl_video_set_title(&loop->video, window_title(loop->title.text, loop->title.with_frame_rate, -1).c_str());
+    set_icon(loop->video.window);
     display_hertz = current_refresh_rate();
     return true;
 }
@@ -172,22 +194,28 @@ bool show_newest_frame(WindowLoop* loop, Clock::time_point now) {
     return false;
 }
 
-/* Once a second: the frame rate in the title.  A program that polls the
-   mouse once a frame (the demo) is timed by its own frames, which an
-   unmoving light makes all alike and so never published; otherwise by the
-   frames shown. */
+/* The program's title as soon as it changes, and once a second the frame
+   rate, shown only when the program's title asks for it.  A program that
+   polls the mouse once a frame (the demo) is timed by its own frames,
+   which an unmoving light makes all alike and so never published;
+   otherwise by the frames shown. */
 void update_title(WindowLoop* loop, Clock::time_point now) {
+    bool changed = loop->program->take_title(&loop->title, loop->title.serial);
     auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - loop->title_since).count();
-    if (since < 1000) return;
-    std::uint64_t program_frames = loop->program->program_frames();
-    long counted = program_frames != loop->program_frames_before
-                       ? static_cast<long>(program_frames - loop->program_frames_before)
-                       : loop->frames_shown;
-    loop->program_frames_before = program_frames;
-    int fps = static_cast<int>((counted * 1000 + since / 2) / since);
-    SDL_SetWindowTitle(loop->video.window, window_title(loop->program_name.c_str(), fps).c_str());
-    loop->frames_shown = 0;
-    loop->title_since = now;
+    if (since >= 1000) {
+        std::uint64_t program_frames = loop->program->program_frames();
+        long counted = program_frames != loop->program_frames_before
+                           ? static_cast<long>(program_frames - loop->program_frames_before)
+                           : loop->frames_shown;
+        loop->program_frames_before = program_frames;
+        loop->frames_per_second = static_cast<int>((counted * 1000 + since / 2) / since);
+        loop->frames_shown = 0;
+        loop->title_since = now;
+        changed |= loop->title.with_frame_rate;
+    }
+    if (changed)
+        sdl_video_set_title(&loop->video,
+                            window_title(loop->title.text, loop->title.with_frame_rate, loop->frames_per_second).c_str());
 }
 
 /* Nothing new: look again soon, more often while the picture has lately
@@ -236,7 +264,7 @@ bool display_named(std::string* error) {
     return false;
 }
 
-bool sdl_window_open(const ProgramServices* program, const char* title, int scale, std::string* error) {
+bool sdl_window_open(const ProgramServices* program, const char* name, int scale, std::string* error) {
     if (window_opened) return true;
     if (display_lost) {
         if (error) *error = "the display was lost";
@@ -255,7 +283,7 @@ bool sdl_window_open(const ProgramServices* program, const char* title, int scal
     sigfillset(&block);
     pthread_sigmask(SIG_BLOCK, &block, &previous);
     try {
-        window_thread = std::thread(run_window, program, std::string(title ? title : ""), scale);
+        window_thread = std::thread(run_window, program, std::string(name ? name : ""), scale);
     } catch (const std::system_error& e) {
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         if (error) *error = std::string("cannot start the window's thread: ") + e.what();

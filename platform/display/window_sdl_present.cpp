@@ -157,3 +157,25 @@ bool sdl_video_fullscreen_possible(SdlVideo* v) {
     if (data) XFree(data);
     return present;
 }
+
+void sdl_video_set_title(SdlVideo* v, const char* title) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(v->window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        SDL_SetWindowTitle(v->window, title);
+        return;
+    }
+    /* SDL's X11 title goes through the C library's locale, "C" in our
+       programs: a character outside ASCII then leaves WM_NAME garbled,
+       _NET_WM_NAME unset and SDL's converted copy never freed.  Both
+       properties are written here from the UTF-8 itself instead. */
+    Display* display = info.info.x11.display;
+    Window window = info.info.x11.window;
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(title);
+    int length = static_cast<int>(std::strlen(title));
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace, bytes,
+                    length);
+    XChangeProperty(display, window, XA_WM_NAME, utf8, 8, PropModeReplace, bytes, length);
+    XFlush(display);
+}

@@ -38,6 +38,12 @@ int sdl_video_initial_scale(int requested, bool* reduced);
    in *error; what was made stays in *video for sdl_video_destroy. */
 bool sdl_video_create(SdlVideo* video, const char* title, int scale, std::string* error);
 
+/* Titles the window with UTF-8 `title`, whatever the C library's locale
+   (on X11 SDL's own title call needs a UTF-8 one for anything beyond
+   ASCII, so there a window is created with an ASCII title and given its
+   real one with this). */
+void sdl_video_set_title(SdlVideo* video, const char* title);
+
 /* Destroys whatever *video holds and empties it. */
 void sdl_video_destroy(SdlVideo* video);
 

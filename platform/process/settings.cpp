@@ -9,6 +9,7 @@ namespace {
 
 HostSettings current;
 std::string program_name = "quorvel";
+HostProgram program_facts{"quorvel"};
 
 bool parse_scale(const char* text, int* scale) {
     char* end = nullptr;
@@ -34,6 +35,17 @@ std::string names_in_words(const char* const* names) {
     return words;
 }
 
+/* Unset, empty, "0" or "1"; false for anything else. */
+bool parse_switch(const char* text, bool* on) {
+    if (!text || !*text || std::strcmp(text, "0") == 0) {
+        *on = false;
+        return true;
+    }
+    if (std::strcmp(text, "1") != 0) return false;
+    *on = true;
+    return true;
+}
+
 }  // namespace
 
 bool host_settings_from_environment(HostSettings* out, int* status, const char* const* video_names) {
@@ -55,6 +67,13 @@ bool host_settings_from_environment(HostSettings* out, int* status, const char* 
         *status = 2;
         return false;
     }
+    const char* show_fps = std::getenv("QUORVEL_SHOW_FPS");
+    if (!parse_switch(show_fps, &s.show_frame_rate)) {
+        std::fprintf(stderr, "%s: QUORVEL_SHOW_FPS=%s is not 0 or 1 (1 puts the frame rate in the window's title)\n",
+                     program_name.c_str(), show_fps);
+        *status = 2;
+        return false;
+    }
     if (const char* mouse = std::getenv("QUORVEL_MOUSE")) s.mouse_script = mouse;
     if (const char* snapshot = std::getenv("QUORVEL_SNAPSHOT")) s.snapshot = snapshot;
     if (const char* record = std::getenv("QUORVEL_RECORD")) s.record = record;
@@ -69,3 +88,7 @@ void host_use_settings(const HostSettings& settings) { current = settings; }
 const char* host_program_name() { return program_name.c_str(); }
 
 void host_set_program_name(const char* name) { program_name = name ? name : ""; }
+
+const HostProgram& host_program() { return program_facts; }
+
+void host_use_program(const HostProgram& program) { program_facts = program; }

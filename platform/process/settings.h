@@ -11,6 +11,8 @@
                        as a 320 x 200 PCX picture
      QUORVEL_RECORD    FOLDER: every presented frame is written there as a
                        numbered PCX picture
+     QUORVEL_SHOW_FPS  1: the window's title ends with the frame rate;
+                       0 (the default): it does not
 
    A leaf: read once by host_start(), then only looked at. */
 #pragma once
@@ -23,12 +25,29 @@ struct HostSettings {
     std::string mouse_script;      /* empty: the real pointer */
     std::string snapshot;          /* empty: no snapshot */
     std::string record;            /* empty: no frames recorded */
+    bool show_frame_rate = false;  /* the title ends with " — N fps" */
+};
+
+/* What a program tells the host about itself, from its main()'s glue.
+   The texts are the program's own literals: they outlive the run. */
+struct HostProgram {
+    const char* name;                      /* "quorvel": the prefix of the host's messages */
+    const char* title = nullptr;           /* the window's title; null: the name */
+    const char* key_wait_title = nullptr;  /* the title once it waits for a key; null: title */
+    bool escape_ends_run = false;          /* Esc in its window ends the run as closing it does */
+    /* True when only the mouse's right button ends a run (the demo): a
+       headless run without a mouse script then ends only by a signal. */
+    bool ends_by_mouse = false;
+    /* A ready command line that runs it without a display, for the message
+       when the window cannot open; null: none. */
+    const char* headless_command = nullptr;
 };
 
 /* Reads the settings from the environment into *settings.  `video_names`
    lists the QUORVEL_VIDEO values this build knows, ending with a null.
-   On a bad value prints a message naming the variable (and, for
-   QUORVEL_VIDEO, the names known) to standard error and returns false
+   An empty variable counts as unset.  On a bad value prints a message
+   naming the variable and what to give instead (for QUORVEL_VIDEO, the
+   names known) to standard error and returns false
    with *status set to the exit status the program should end with;
    *settings is then untouched. */
 bool host_settings_from_environment(HostSettings* settings, int* status, const char* const* video_names);
@@ -38,7 +57,13 @@ bool host_settings_from_environment(HostSettings* settings, int* status, const c
 const HostSettings& host_settings();
 void host_use_settings(const HostSettings& settings);
 
-/* The program's name: the window title and the prefix of the host's
-   messages.  "quorvel" until host_start() names it. */
+/* The program's name: the prefix of the host's messages.  "quorvel"
+   until start_program() names it. */
 const char* host_program_name();
 void host_set_program_name(const char* name);
+
+/* What the program said about itself (host_start()); before that, and
+   after the tests' reset, only a name with no titles, no Esc rule and no
+   headless command. */
+const HostProgram& host_program();
+void host_use_program(const HostProgram& program);

@@ -53,6 +53,27 @@ set -e
 grep -q "bad.txt: line 2" err.txt || fail "bad script message: $(cat err.txt)"
 [ ! -e shot4.pcx ] || fail "bad script: display touched"
 
+# With no mouse script nothing can press the right button: the run says so
+# once as it starts, with a script that would end it, and goes on until a
+# signal, which ends it the usual way.
+QUORVEL_SNAPSHOT=endless.pcx "$BIN/quorvel" >out.txt 2>err.txt &
+endless=$!
+note="quorvel: headless with no mouse script, nothing can press the right button: this run goes on until a signal ends it (Ctrl+C)."
+for _ in $(seq 1200); do grep -qF "$note" err.txt && break; kill -0 "$endless" 2>/dev/null || break; sleep 0.1; done
+grep -qF "$note" err.txt || { kill -KILL "$endless"; fail "no note that the run needs a signal: $(cat err.txt)"; }
+kill -0 "$endless" 2>/dev/null || fail "the run without a mouse script ended by itself: $(cat err.txt)"
+kill -INT "$endless"
+set +e
+wait "$endless"
+status=$?
+set -e
+[ "$status" -eq 0 ] || fail "no mouse script, SIGINT: status $status, stderr: $(cat err.txt)"
+[ "$(cat out.txt)" = "$banner" ] || fail "no mouse script, SIGINT: stdout was: $(cat out.txt)"
+[ "$(grep -cF "$note" err.txt)" -eq 1 ] || fail "the note was not said exactly once: $(cat err.txt)"
+grep -qF "QUORVEL_MOUSE=light.txt" err.txt || fail "the note gives no mouse script: $(cat err.txt)"
+[ "$(wc -l <err.txt)" -eq 3 ] || fail "more than the note on stderr: $(cat err.txt)"
+[ -s endless.pcx ] || fail "no mouse script, SIGINT: no snapshot of the last frame"
+
 # An unknown backend is named.
 set +e
 QUORVEL_VIDEO=vga "$BIN/quorvel" >/dev/null 2>err.txt

@@ -20,6 +20,8 @@ QUORVEL_VIDEO=terminal|QUORVEL_VIDEO=terminal is not known; use window or headle
 QUORVEL_VIDEO=Headless|QUORVEL_VIDEO=Headless is not known; use window or headless
 QUORVEL_SCALE=0|QUORVEL_SCALE=0 is not a whole number from 1 to 64
 QUORVEL_SCALE=2x|QUORVEL_SCALE=2x is not a whole number from 1 to 64
+QUORVEL_SHOW_FPS=2|QUORVEL_SHOW_FPS=2 is not 0 or 1 (1 puts the frame rate in the window's title)
+QUORVEL_SHOW_FPS=yes|QUORVEL_SHOW_FPS=yes is not 0 or 1 (1 puts the frame rate in the window's title)
 CASES
 done
 echo "settings refused: ok"

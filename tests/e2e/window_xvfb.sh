@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The demo and the generator in a real SDL window on a virtual X server,
-# driven by xdotool: the title counts frames, the lit spot follows the
-# pointer, the window shows display memory through the DAC at 4:3, a quick
-# right click ends the run, a key reaches the generator, closing the window
-# and SIGTERM end runs the normal way, and without a display the message
-# says how to run headless.
+# driven by xdotool: the titles say what to do (and count frames when
+# asked), the lit spot follows the pointer, the window shows display
+# memory through the DAC at 4:3, a quick right click or Esc ends the run,
+# a key reaches the generator, closing the window and SIGTERM end runs the
+# normal way, and without a display the message says how to run headless
+# or in the page.
 source "$(dirname "$0")/common.bash"
 for tool in Xvfb xdotool convert compare; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"; exit 0; }
@@ -16,19 +17,49 @@ banner=$'Quorvel - Coded By Telvorin (QEV)'
 # Generous: the sanitizer build is several times slower.
 limit=120
 
-# Without any display the window cannot open: a message naming the headless
-# backend, status 1, nothing on standard output.
-set +e
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER QUORVEL_VIDEO=window \
-  timeout $limit "$BIN/quorvel" >out.txt 2>err.txt
-status=$?
-set -e
-[ "$status" -eq 1 ] || fail "no display: status $status, stderr: $(cat err.txt)"
-grep -q "QUORVEL_VIDEO=headless" err.txt || fail "no display: message was: $(cat err.txt)"
-[ ! -s out.txt ] || fail "no display: printed $(cat out.txt)"
-# Said before SDL starts, so none of its probes complains first.
-grep -q "neither DISPLAY nor WAYLAND_DISPLAY is set" err.txt || fail "no display: message was: $(cat err.txt)"
-[ "$(wc -l <err.txt)" -eq 2 ] || fail "no display: more than our message: $(cat err.txt)"
+# Without any display the window cannot open: status 1, nothing on
+# standard output, and a message giving the two ways that need no display:
+# a headless command line for the program, which works as printed, and
+# the page.
+for program in quorvel harnex; do
+  mkdir -p "nodisplay-$program"
+  (cd "nodisplay-$program" && "$BIN/demo_fixture" . >/dev/null)
+  set +e
+  (cd "nodisplay-$program" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER QUORVEL_VIDEO=window \
+     timeout $limit "$BIN/$program" vf2.pcx </dev/null >../out.txt 2>../err.txt)
+  status=$?
+  set -e
+  [ "$status" -eq 1 ] || fail "$program, no display: status $status, stderr: $(cat err.txt)"
+  [ ! -s out.txt ] || fail "$program, no display: printed $(cat out.txt)"
+  # Said before SDL starts, so none of its probes complains first.
+  [ "$(sed -n 1p err.txt)" = "$program: cannot open a window: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)" ] &&
+    [ "$(sed -n 2p err.txt)" = "To run without a display, use the headless backend, for example:" ] &&
+    [ "$(sed -n 4p err.txt)" = 'or run "make web-serve" in the source folder and open the address it prints:' ] &&
+    [ "$(sed -n 5p err.txt)" = "the same programs, in a browser." ] ||
+    fail "$program, no display: message was: $(cat err.txt)"
+  command=$(sed -n 3p err.txt)
+  [[ "$command" == "  "*QUORVEL_VIDEO=headless*" $program"* ]] || fail "$program, no display: no headless command: $command"
+  case $program in
+    quorvel)
+      [ "$(wc -l <err.txt)" -eq 5 ] || fail "no display: more than our message: $(cat err.txt)"
+      made=lit.pcx ;;
+    harnex)
+      [ "$(sed -n '6,$p' err.txt)" = "harnex: no window could open; fog.tbl not written" ] ||
+        fail "harnex, no display: more than our message: $(cat err.txt)"
+      command=${command//PICTURE.PCX/vf2.pcx}
+      rm "nodisplay-$program/fog.tbl"
+      made=FOG.TBL ;;
+  esac
+  # The command line as a person pastes it, the programs on the PATH.
+  (cd "nodisplay-$program" && env -u DISPLAY -u WAYLAND_DISPLAY PATH="$BIN:$PATH" \
+     timeout $limit bash -c "$command" >../out.txt 2>../err.txt) ||
+    fail "$program: the headless command failed: $command: $(cat err.txt)"
+  [ -s "nodisplay-$program/$made" ] || fail "$program: the headless command made no $made: $command"
+done
+"$BIN/relief_check" nodisplay-quorvel nodisplay-quorvel/lit.pcx 240 60 ||
+  fail "the headless command's snapshot is not lit where its script ends"
+"$BIN/shade_table_check" nodisplay-harnex/vf2.pcx nodisplay-harnex/FOG.TBL >/dev/null ||
+  fail "the headless command's table is wrong"
 
 # A virtual screen on a free display number, which Xvfb picks and reports.
 xvfb_pid=""
@@ -54,8 +85,13 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 # through dbus-launch, whose reply buffer it keeps until the process ends.
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 
-# Starts a program in the background and waits for its window, which is
-# titled with the program's name: sets demo_pid, win.
+# The windows' titles: what to do, and for harnex what it is doing.
+demo_title="Quorvel — move the mouse; right-click ends"
+harnex_building="Harnex — building the table"
+harnex_waiting="Harnex — press a key to write FOG.TBL"
+
+# Starts a program in the background and waits for its window, whose
+# title starts with the program's name, capitalised: sets demo_pid, win.
 start_in_window() {   # program, its arguments
   local name=$1
   shift
@@ -63,7 +99,7 @@ start_in_window() {   # program, its arguments
   demo_pid=$!
   win=""
   for _ in $(seq 300); do
-    win=$(xdotool search --name "^$name" 2>/dev/null | head -n1) && [ -n "$win" ] && break
+    win=$(xdotool search --name "^${name^} — " 2>/dev/null | head -n1) && [ -n "$win" ] && break
     kill -0 "$demo_pid" 2>/dev/null || fail "$name ended before its window showed: $(cat err.txt)"
     sleep 0.2
   done
@@ -84,6 +120,18 @@ wait_table_shown() {
     sleep 0.2
   done
   [ -n "$shown" ] || fail "harnex never showed its table"
+}
+
+# Waits until the window's title is TITLE, but not for ever.
+wait_title() {   # title, what
+  local deadline=$((SECONDS + limit)) now=""
+  while ((SECONDS < deadline)); do
+    now=$(xdotool getwindowname "$win" 2>/dev/null) || true
+    [ "$now" = "$1" ] && return 0
+    kill -0 "$demo_pid" 2>/dev/null || fail "$2: the program ended with its title '$now': $(cat err.txt)"
+    sleep 0.1
+  done
+  fail "$2: the title stayed '$now', not '$1'"
 }
 
 # Waits for the demo to end, but not for ever: sets status.
@@ -137,8 +185,9 @@ fi
 echo "renderer: $renderer"
 
 # At scale 2 the window is 640 x 480: one window pixel is one driver unit
-# across, 2.4 pixels are one unit down.
-export QUORVEL_SCALE=2 QUORVEL_SNAPSHOT=shot.pcx
+# across, 2.4 pixels are one unit down.  The title shows the frame rate
+# only when asked, as here.
+export QUORVEL_SCALE=2 QUORVEL_SNAPSHOT=shot.pcx QUORVEL_SHOW_FPS=1
 rm -f shot.pcx
 # The window opens centred on the screen, under the pointer.  The demo puts
 # the mouse at the centre (driver 320, 100): the pointer goes to window
@@ -185,13 +234,14 @@ done
 # count of those would say 0, or 1 for the move just made), yet the demo
 # draws many a second, however loaded the machine.
 title=""
+rate="^$demo_title — ([0-9]+) fps\$"
 deadline=$((SECONDS + limit))
 while ((SECONDS < deadline)); do
   title=$(xdotool getwindowname "$win")
-  [[ "$title" =~ ^quorvel\ -\ ([0-9]+)\ fps$ ]] && [ "${BASH_REMATCH[1]}" -ge 3 ] && break
+  [[ "$title" =~ $rate ]] && [ "${BASH_REMATCH[1]}" -ge 3 ] && break
   sleep 0.2
 done
-[[ "$title" =~ ^quorvel\ -\ ([0-9]+)\ fps$ ]] && [ "${BASH_REMATCH[1]}" -ge 3 ] || fail "title was: $title"
+[[ "$title" =~ $rate ]] && [ "${BASH_REMATCH[1]}" -ge 3 ] || fail "title was: $title"
 
 # A click is a press and a release in one moment: the right one ends the run.
 shot last.png
@@ -217,6 +267,22 @@ awk -v e="$rmse" -v s="$squashed" 'BEGIN { exit !(s > 2 * e) }' \
   || fail "the 4:3 stretch is not told apart from 320 x 200 shown flat ($rmse vs $squashed)"
 echo "$renderer renderer: RMSE $rmse (flat $squashed); spot $a1/$b1, $b2/$a2; title \"$title\""
 done
+unset QUORVEL_SHOW_FPS
+
+# Unasked, the title only says what to do, and keeps saying it once the
+# rate would have been counted; Esc then ends the run as closing the window
+# does.
+start_demo
+wait_title "$demo_title" "the demo's title"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+win_x=$X win_y=$Y
+move_light_to 160 120 160 120 480 360 "before Esc the light never went under the pointer"
+[ "$(xdotool getwindowname "$win")" = "$demo_title" ] || fail "the title changed to: $(xdotool getwindowname "$win")"
+xdotool key Escape
+wait_demo
+[ "$status" -eq 0 ] || fail "Esc: status $status, stderr: $(cat err.txt)"
+[ "$(cat out.txt)" = "$banner" ] || fail "Esc: stdout was: $(cat out.txt)"
+[ ! -s err.txt ] || fail "Esc: stderr was: $(cat err.txt)"
 
 # Resized out of 4:3, the picture is letterboxed and a pointer in a bar
 # clamps to the picture's edge: window (10, 250) of 900 x 500 lies left of
@@ -243,17 +309,25 @@ wait_demo
 
 # The generator in a window: it shows its table and takes a key pressed
 # in the window (echoed), then writes the table.
+# Its title says it builds, then, once it waits, which key to press.  Esc
+# is a key like any other to it.
 mv fog.tbl fixture.tbl
-start_in_window harnex vf2.pcx
-xdotool mousemove --window "$win" 100 100
-sleep 0.5
-kill -0 "$demo_pid" 2>/dev/null || fail "harnex did not wait for a key"
-xdotool key shift+k
-wait_demo
-[ "$status" -eq 0 ] || fail "harnex: status $status, stderr: $(cat err.txt)"
-[ "$(tail -c 1 out.txt)" = K ] || fail "harnex did not echo the key K: $(od -c out.txt | head -n 3)"
-"$BIN/shade_table_check" vf2.pcx FOG.TBL >/dev/null || fail "harnex in a window wrote a wrong table"
-rm FOG.TBL   # no case twin beside fog.tbl for the runs that follow
+for key in shift+k Escape; do
+  start_in_window harnex vf2.pcx
+  title=$(xdotool getwindowname "$win")
+  [ "$title" = "$harnex_building" ] || [ "$title" = "$harnex_waiting" ] || fail "harnex's first title was: $title"
+  xdotool mousemove --window "$win" 100 100
+  wait_title "$harnex_waiting" "harnex waiting for its key"
+  xdotool key "$key"
+  wait_demo
+  [ "$status" -eq 0 ] || fail "harnex, $key: status $status, stderr: $(cat err.txt)"
+  case $key in
+    shift+k) [ "$(tail -c 1 out.txt)" = K ] || fail "harnex did not echo the key K: $(od -c out.txt | head -n 3)" ;;
+    Escape) [ "$(tail -c 1 out.txt)" = $'\e' ] || fail "harnex did not echo Esc: $(od -c out.txt | head -n 3)" ;;
+  esac
+  "$BIN/shade_table_check" vf2.pcx FOG.TBL >/dev/null || fail "harnex in a window wrote a wrong table ($key)"
+  rm FOG.TBL   # no case twin beside fog.tbl for the runs that follow
+done
 mv fixture.tbl fog.tbl
 
 # Closing the window, as a window manager's close button asks: the demo

@@ -100,12 +100,17 @@ TEST(Generator, AWindowThatCannotOpenEndsTheRunWithTheOldTableAndNothingCreated)
     settings.video = "window";
     settings.snapshot = "shot.pcx";   /* a text mode entered would write it */
     reset_pc(settings);
+    host_use_program(HostProgram{.name = "harnex", .headless_command = "QUORVEL_VIDEO=headless harnex X.PCX"});
     auto [status, err] = run_generator_in(folder);
 
     EXPECT_EQ(status, 1);
-    /* The mode switch's message names the process, the run's its table. */
+    /* The mode switch's message names the process and the ways to run
+       without a display, the run's its table. */
     EXPECT_EQ(err.rfind(std::string(host_program_name()) + ": cannot open a window: ", 0), 0u) << err;
-    const std::string ending = "\nTo run without a display, set QUORVEL_VIDEO=headless.\n"
+    const std::string ending = "\nTo run without a display, use the headless backend, for example:\n"
+                               "  QUORVEL_VIDEO=headless harnex X.PCX\n"
+                               "or run \"make web-serve\" in the source folder and open the address it prints:\n"
+                               "the same programs, in a browser.\n"
                                "harnex: no window could open; FOG.TBL not written\n";
     ASSERT_GE(err.size(), ending.size()) << err;
     EXPECT_EQ(err.substr(err.size() - ending.size()), ending);

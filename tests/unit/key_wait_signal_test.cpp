@@ -40,7 +40,7 @@ TEST(KeyWait, AQuitSignalEndsItWheneverItArrives) {
     for (int signal_number : {SIGINT, SIGTERM}) {
         for (int delay_ms : {0, 1, 5, 50}) {
             reset_pc();
-            ASSERT_EQ(host_start("key_wait_signal_test"), 0);   /* installs the handlers */
+            ASSERT_EQ(host_start(HostProgram{.name = "key_wait_signal_test"}), 0);   /* installs the handlers */
             PipeAsStdin stdin_pipe;
             pthread_t waiter = pthread_self();
             std::thread sender([waiter, signal_number, delay_ms] {

@@ -1,8 +1,8 @@
 /* pc_input_test.cpp - the PC's input rules applied to posted events: the
    keyboard BIOS's 15 keys, a key wait woken by a key from another thread,
    the buttons and the press latch as the mouse driver's function 3 reads
-   them, and what the window's close, a lost display and the page's stop
-   do to a run. */
+   them, what the window's close, a lost display and the page's stop do to
+   a run, and Esc, which ends the demo's run as the close does. */
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -146,6 +146,45 @@ TEST(PcInput, EndingEventsBecomeTheQuitRequest) {
         EXPECT_EQ(driver_buttons(), 2u) << quit_reason_text(c.reason);
         EXPECT_EQ(pc_dos_read_key_echo(), c.key_wait) << quit_reason_text(c.reason);
     }
+}
+
+/* Esc is the window's close for a program that says so (the demo), with
+   or without modifiers; for the others (harnex's any key) and for every
+   other key it is a key in the keyboard BIOS's buffer. */
+TEST(PcInput, EscEndsTheRunAsTheCloseDoesOnlyWhereTheProgramSaysSo) {
+    const struct {
+        bool escape_ends_run;
+        int key;
+        unsigned modifiers;
+        bool ends;
+    } cases[] = {
+        {true, 27, 0, true},
+        {true, 27, host_modifier_shift | host_modifier_num_lock, true},
+        {true, 'q', 0, false},
+        {true, ' ', 0, false},
+        {false, 27, 0, false},
+        {false, 'q', 0, false},
+    };
+    for (const auto& c : cases) {
+        reset_pc();
+        host_events_escape_ends_run(c.escape_ends_run);
+        apply_host_event(key_event(c.key, c.modifiers));
+        std::string what = std::to_string(c.key) + (c.escape_ends_run ? " where Esc ends the run" : " as a key");
+        EXPECT_EQ(quit_requested(), c.ends) << what;
+        if (c.ends) {
+            EXPECT_EQ(quit_reason(), QuitReason::window_closed) << what;
+            EXPECT_EQ(driver_buttons(), 2u) << what;
+            EXPECT_EQ(pc_dos_read_key_echo(), 0) << what;   /* a closed window's key */
+        } else {
+            int key = -1;
+            EXPECT_TRUE(keyboard_take(&key)) << what;
+            if (c.key < 128) {
+                EXPECT_EQ(key, c.key) << what;
+            }
+        }
+    }
+    reset_pc();
+    EXPECT_EQ((apply_host_event(key_event(27)), quit_requested()), false) << "the reset left the rule on";
 }
 
 }  // namespace

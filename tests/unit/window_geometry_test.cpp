@@ -180,10 +180,21 @@ TEST(WindowGeometry, UpscaleFactorsCoverTheRectangleWithinTextureLimits) {
     }
 }
 
-TEST(WindowGeometry, TitleShowsTheFrameRate) {
-    EXPECT_EQ(window_title("quorvel", 4321), "quorvel - 4321 fps");
-    EXPECT_EQ(window_title("harnex", 0), "harnex - 0 fps");
-    EXPECT_EQ(window_title("quorvel", -1), "quorvel");
+TEST(WindowGeometry, TitleShowsTheFrameRateOnlyWhenAsked) {
+    const struct {
+        const char* text;
+        bool with_frame_rate;
+        int fps;
+        const char* title;
+    } cases[] = {
+        {"Quorvel \u2014 move", true, 4321, "Quorvel \u2014 move \u2014 4321 fps"},
+        {"Harnex", true, 0, "Harnex \u2014 0 fps"},
+        {"Quorvel", true, -1, "Quorvel"},   /* nothing counted yet */
+        {"Quorvel \u2014 move", false, 4321, "Quorvel \u2014 move"},
+        {"Harnex", false, 0, "Harnex"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(window_title(c.text, c.with_frame_rate, c.fps), c.title) << c.text << " " << c.fps;
 }
 
 }  // namespace
