@@ -11,6 +11,7 @@
 #include "mouse/mouse.h"
 #include "files/files.h"
 #include "files/install_paths.h"
+#include "pcx/picture_kind.h"
 #include "toolkit/toolkit.h"
 
 DemoState demo_state;
@@ -23,21 +24,29 @@ constexpr std::uint16_t end_buttons = 2;
 bool run_is_over() { return demo_state.mouse_buttons == end_buttons; }
 
 /* The checks the original never made: a missing or wrong file stops the
-   demo with a message before the display is touched. */
+   demo with a message before the display is touched.  A picture its header
+   calls 320 x 200, 256 colours that still does not decode to the screen's
+   pixels is damaged; any other file is said for what it is, with the way
+   to make the demo's files from it. */
 bool picture_is_usable(const char* name, const PcxLoadResult& r) {
     if (!r.opened) {
         std::fprintf(stderr, "quorvel: cannot open %s: %s\n", name, open_failure_reason(r.error));
         return false;
     }
-    if (r.pixels_written != surface_pixels || r.buffer_full) {
+    if (r.pixels_written == surface_pixels && !r.buffer_full) return true;
+    const PictureFacts facts = picture_facts(r);
+    if (has_screen_header(facts))
         std::fprintf(stderr,
                      "quorvel: %s is not a %d x %d, 256-colour PCX picture "
                      "(it decodes to %zu bytes%s, not %zu)\n",
                      name, surface_width, surface_height, r.pixels_written, r.buffer_full ? " or more" : "",
                      surface_pixels);
-        return false;
-    }
-    return true;
+    else
+        std::fprintf(stderr,
+                     "quorvel: %s %s; the demo shows %d x %d, 256-colour PCX pictures "
+                     "(quorvel-import FILE makes its files from a photo or a picture of another size)\n",
+                     name, picture_kind_text(facts).c_str(), surface_width, surface_height);
+    return false;
 }
 
 bool table_is_usable(const char* name, const TableLoadResult& r) {

@@ -87,9 +87,12 @@ bool has_256_colour_palette(const PictureFacts& facts) {
            facts.palette_block;
 }
 
-bool is_screen_picture(const PictureFacts& facts) {
-    return has_256_colour_palette(facts) && facts.pcx.width == mode13_width && facts.pcx.height == mode13_height;
+bool has_screen_header(const PictureFacts& facts) {
+    return facts.kind == PictureKind::pcx && facts.pcx.bits_per_pixel == 8 && facts.pcx.planes == 1 &&
+           facts.pcx.width == mode13_width && facts.pcx.height == mode13_height;
 }
+
+bool is_screen_picture(const PictureFacts& facts) { return has_screen_header(facts) && facts.palette_block; }
 
 std::string pcx_depth_text(const PcxHeader& h) {
     std::string text = std::to_string(h.bits_per_pixel * h.planes) + "-bit";

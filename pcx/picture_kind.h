@@ -43,8 +43,11 @@ PictureFacts picture_facts(const std::uint8_t* head, std::size_t head_size, std:
 /* picture_facts of the file a decode went over. */
 PictureFacts picture_facts(const PcxDecodeResult& decoded);
 
-/* What the programs read as a picture of their own: a PCX of 320 x 200
-   pixels, 8 bits in one plane, with a 256-colour palette block. */
+/* A PCX whose header says 320 x 200 pixels of 8 bits in one plane. */
+bool has_screen_header(const PictureFacts& facts);
+
+/* What the programs read as a picture of their own: has_screen_header
+   and a 256-colour palette block. */
 bool is_screen_picture(const PictureFacts& facts);
 
 /* A PCX of 8 bits in one plane with its palette block: a palette the

@@ -103,10 +103,18 @@ head -c 2000 photo.jpeg > truncated.jpeg
 head -c 3000 photo.png > truncated.png
 "$BIN/make_test_photo" png-header zero.png 0 0
 "$BIN/make_test_photo" png-header huge.png 30000 30000
+{ printf 'BM'; head -c 100 /dev/zero; } > picture.bmp
+cp own.pcx planes2.pcx && printf '\002' | dd of=planes2.pcx bs=1 seek=65 conv=notrunc status=none
+cp own.pcx nomarker.pcx && printf '\000' | dd of=nomarker.pcx bs=1 seek=$(( $(stat -c %s own.pcx) - 769 )) conv=notrunc status=none
+head -c 20000 photo24.pcx > truncated24.pcx
 mkdir keep
 printf 'old table' > keep/FOG.TBL
 for case in "text.png:not a PNG, JPEG, GIF or WebP" "truncated.jpeg:truncated" "truncated.png:truncated" \
-            "a-folder:folder" "zero.png:PNG" "huge.png:30000 x 30000 pixels" "missing.png:No such file"; do
+            "a-folder:folder" "zero.png:PNG" "huge.png:30000 x 30000 pixels" "missing.png:No such file" \
+            "picture.bmp:a BMP picture; quorvel-import reads PNG, JPEG, GIF, WebP and PCX pictures: save it as one of those first" \
+            "planes2.pcx:a PCX picture of 8 bits a pixel in 2 planes, which quorvel-import does not read" \
+            "nomarker.pcx:a PCX picture of 8 bits a pixel without its 256-colour palette" \
+            "truncated24.pcx:truncated ([0-9]* of its 300 rows)"; do
   file=${case%%:*} reason=${case#*:}
   for target in fresh keep; do
     status=0
@@ -118,6 +126,13 @@ for case in "text.png:not a PNG, JPEG, GIF or WebP" "truncated.jpeg:truncated" "
   [ -e fresh ] && fail "$file: created the folder"
   [ "$(ls keep)" = "FOG.TBL" ] || fail "$file: changed the folder: $(ls keep)"
   [ "$(cat keep/FOG.TBL)" = "old table" ] || fail "$file: changed the old table"
+done
+# The page's PCX form refuses what is not a PCX it reads, saying what it is.
+for case in "photo.jpeg:a JPEG picture, not a PCX" "text.png:not a PCX picture" "planes2.pcx:a PCX picture of 8 bits a pixel in 2 planes"; do
+  file=${case%%:*} reason=${case#*:}
+  status=0; (cd keep && "$BIN/import_pixels" "../$file") >out.txt 2>err.txt || status=$?
+  [ "$status" -eq 1 ] && grep -q "^quorvel-import: ../$file: $reason.*; nothing written$" err.txt || fail "page, $file: status $status: $(cat err.txt)"
+  [ "$(ls keep)" = "FOG.TBL" ] && [ "$(cat keep/FOG.TBL)" = "old table" ] || fail "page, $file: changed the folder: $(ls keep)"
 done
 status=0; "$import" --height text.png photo.png fresh 2>err.txt || status=$?
 [ "$status" -eq 1 ] && grep -q "text.png" err.txt && [ ! -e fresh ] || fail "a bad --height picture: status $status: $(cat err.txt)"
