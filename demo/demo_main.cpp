@@ -8,6 +8,7 @@
 
 #include "demo/demo.h"
 #include "demo/demo_files.h"
+#include "demo/version.h"
 #include "mouse/mouse.h"
 #include "files/files.h"
 #include "files/install_paths.h"
@@ -68,9 +69,50 @@ bool table_is_usable(const char* name, const TableLoadResult& r) {
     return true;
 }
 
+/* What the demo is, the files it reads and from where, its controls and
+   settings: enough to start without the manual. */
+void print_help() {
+    const std::string defaults = installed_data_folder();
+    std::printf(
+        "usage: quorvel [--help | --version]\n"
+        "\n"
+        "Quorvel lights a 320 x 200, 256-colour picture with a round light that\n"
+        "follows the mouse; the picture's relief comes from a height picture.\n"
+        "\n"
+        "It reads %s (the colour picture), %s (the height picture) and\n"
+        "%s (the shade table, made by harnex) from the current folder when it\n"
+        "holds any of them, else the installed ones%s%s.\n"
+        "\n"
+        "  mouse            moves the light\n"
+        "  right button     ends the demo, as Esc and closing the window do\n"
+        "  Alt+Enter        fullscreen and back\n"
+        "\n"
+        "Settings, from the environment:\n"
+        "  QUORVEL_VIDEO=window|headless  a window (the default), or none at all\n"
+        "  QUORVEL_SCALE=N                the window's scale, 1 to 64\n"
+        "  QUORVEL_MOUSE=FILE             replay FILE's \"X Y BUTTONS\" lines as the mouse\n"
+        "  QUORVEL_SNAPSHOT=FILE          write the last frame to FILE as a PCX picture\n"
+        "  QUORVEL_RECORD=FOLDER          write every frame into FOLDER as PCX pictures\n"
+        "\n"
+        "Your own picture: quorvel-import PICTURE FOLDER (a photo, or any PCX),\n"
+        "then cd FOLDER && quorvel.  Other arguments are ignored.\n"
+        "The manual: man 6 quorvel\n",
+        colour_picture_name, height_picture_name, shade_table_name_as_opened, defaults.empty() ? "" : " in ",
+        defaults.c_str());
+}
+
 }  // namespace
 
-int demo_main(int, char**) {
+int demo_main(int argc, char** argv) {
+    /* Before anything is loaded or shown, so these need no display. */
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        print_help();
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("quorvel %s\n", quorvel_version);
+        return 0;
+    }
     mouse_reset(&demo_state.mouse_buttons);
 
     /* All five buffers start cleared, so no frame ever reads undefined memory. */

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "demo/demo_files.h"
+#include "demo/version.h"
 #include "generator/generator.h"
 #include "files/durable_file.h"
 #include "files/files.h"
@@ -93,6 +94,25 @@ void warn_if_not_for_the_demo(const char* path, const PcxLoadResult& r) {
                  path, picture_kind_text(facts).c_str(), surface_width, surface_height, path);
 }
 
+/* What harnex does and needs, beside the original's usage lines. */
+void print_help() {
+    std::printf(
+        "usage: harnex PICTURE.PCX\n"
+        "       harnex --help | --version\n"
+        "\n"
+        "Harnex builds the shade table quorvel lights its picture with, from the\n"
+        "palette of a 256-colour PCX picture (8 bits in one plane, any size; the\n"
+        "demo itself shows only 320 x 200 ones).  It shows the table, waits for a\n"
+        "key and then writes %s into the current folder, replacing any %s\n"
+        "there; stopped before, it writes nothing.\n"
+        "\n"
+        "A picture named --help or --version is given as ./--help.\n"
+        "It reads the QUORVEL_* settings quorvel reads (quorvel --help).\n"
+        "All three of the demo's files from a photo or a picture: quorvel-import.\n"
+        "The manual: man 1 harnex\n",
+        shade_table_name, shade_table_name_as_opened);
+}
+
 /* Colours 0..198 at levels 0..255, straight into display memory. */
 void show_shade_table(const std::uint8_t* shade) {
     for (int y = 0; y < 199; ++y)
@@ -102,6 +122,15 @@ void show_shade_table(const std::uint8_t* shade) {
 }  // namespace
 
 int generator_main(int argc, char** argv) {
+    /* Before the output is proved writable or any display is touched. */
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+        print_help();
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("harnex %s\n", quorvel_version);
+        return 0;
+    }
     if (argc < 2) {
         std::printf("\nHarnex Coded by            Telvorin aka QEV");
         std::printf("\n----------------------------------------------------------------\n\n");

@@ -15,16 +15,13 @@
 #include <unistd.h>
 
 #include "demo/demo_files.h"
+#include "demo/version.h"
 #include "machine/mode13.h"
 #include "importer/import.h"
 #include "importer/import_options.h"
 #include "process/program.h"
 #include "process/quit.h"
 #include "process/quit_signals.h"
-
-#ifndef QUORVEL_IMPORT_VERSION
-#define QUORVEL_IMPORT_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -92,7 +89,7 @@ int import_command(int argc, char** argv) {
         return 0;
     }
     if (command.version) {
-        std::printf("quorvel-import %s\n", QUORVEL_IMPORT_VERSION);
+        std::printf("quorvel-import %s\n", quorvel_version);
         return 0;
     }
     photo_name = command.photo;
