@@ -75,6 +75,8 @@ const char* import_usage() {
         "                          0 to 50 (default 1.5; 0 for none)\n"
         "  --threads N             use N threads (default: every core); the files\n"
         "                          are the same for any N\n"
+        "  --quiet                 say nothing unless it fails (by default a progress\n"
+        "                          line on a terminal, and one closing line always)\n"
         "  --help                  show this text\n"
         "  --version               show the version\n";
     return text.c_str();
@@ -120,6 +122,9 @@ bool parse_import_command(int argc, char** argv, ImportCommand* command, std::st
         } else if (name == "--version") {
             if (!no_value()) return false;
             command->version = true;
+        } else if (name == "--quiet") {
+            if (!no_value()) return false;
+            command->quiet = true;
         } else if (name == "--dither") {
             if (!no_value()) return false;
             command->settings.dither = true;

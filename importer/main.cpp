@@ -3,9 +3,10 @@
    A 320 x 200, 256-colour PCX the demo can show as it is keeps its pixels
    and palette (is_demo_picture); only its heights and its table are made.
    Everything is read, checked and computed before anything is written, so a
-   bad photo or height picture leaves the folder as it was.  Imports that
-   take longer than a moment say what they are doing on one line of
-   standard error.  SIGINT, SIGTERM and SIGHUP stop the import at its next
+   bad photo or height picture leaves the folder as it was.  On a terminal,
+   imports that take longer than a moment say what they are doing on one
+   line of standard error; every import that succeeds ends with one line
+   there saying what was written, unless --quiet.  SIGINT, SIGTERM and SIGHUP stop the import at its next
    step, the folder as it was. */
 #include <chrono>
 #include <cstdio>
@@ -30,15 +31,16 @@ using Clock = std::chrono::steady_clock;
 Clock::time_point started;
 std::string photo_name;
 bool line_shown = false;
+bool quiet = false;
 const bool on_terminal = isatty(STDERR_FILENO) == 1;
 
 double seconds() { return std::chrono::duration<double>(Clock::now() - started).count(); }
 
 /* On a terminal the line is rewritten at each step once the import has
-   taken a moment; elsewhere only the closing line is written. */
+   taken a moment; elsewhere, and with --quiet, it is never shown. */
 void show_step(const char* step) {
     quit_signals_note_progress();
-    if (!on_terminal || seconds() < 0.3) return;
+    if (quiet || !on_terminal || seconds() < 0.3) return;
     std::fprintf(stderr, "\rquorvel-import: %s: %s...\033[K", photo_name.c_str(), step);
     line_shown = true;
 }
@@ -93,6 +95,7 @@ int import_command(int argc, char** argv) {
         return 0;
     }
     photo_name = command.photo;
+    quiet = command.quiet;
     show_step("reading");
     std::vector<std::uint8_t> bytes;
     if (!read(command.photo, &bytes)) return 1;
@@ -133,7 +136,7 @@ int import_command(int argc, char** argv) {
         std::fprintf(stderr, "quorvel-import: %s\n", error.c_str());
         return 1;
     }
-    if (line_shown || seconds() >= 0.5)
+    if (!quiet)
         std::fprintf(stderr, "%squorvel-import: %s (%d x %d%s) -> %s/: %s, %s, %s in %.1f s%s\n",
                      line_shown ? "\r" : "", command.photo.c_str(), photo.width, photo.height,
                      kept ? ", its pixels and palette kept" : "",

@@ -87,6 +87,26 @@ cmp -s heights/vf2bw.pcx out-png/vf2bw.pcx && fail "--height made no difference 
 "$import" --dither photo.png dithered 2>err.txt || fail "--dither: $(cat err.txt)"
 cmp -s dithered/vf2.pcx out-png/vf2.pcx && fail "--dither made no difference"
 
+# Every import that succeeds ends with one line saying what it wrote, off
+# a terminal too, unless --quiet; the files are the same either way.
+while IFS='|' read -r args folder said; do
+  "$import" $args "$folder" >out.txt 2>err.txt || fail "'$args': status $?: $(cat err.txt)"
+  [ ! -s out.txt ] || fail "'$args': printed on standard output: $(cat out.txt)"
+  if [ -z "$said" ]; then
+    [ ! -s err.txt ] || fail "'$args': said $(cat err.txt)"
+  else
+    [ "$(wc -l <err.txt)" -eq 1 ] && grep -qx "quorvel-import: $said in [0-9]*\.[0-9] s" err.txt || fail "'$args': said $(cat err.txt)"
+  fi
+done <<'CASES'
+photo.png|said-png|photo.png (480 x 300) -> said-png/: vf2.pcx, vf2bw.pcx, FOG.TBL
+own.pcx|said-own|own.pcx (320 x 200, its pixels and palette kept) -> said-own/: vf2.pcx, vf2bw.pcx, FOG.TBL
+--quiet photo.png|quiet-png|
+--quiet own.pcx|quiet-own|
+CASES
+for f in vf2.pcx vf2bw.pcx FOG.TBL; do
+  cmp -s quiet-png/$f out-png/$f && cmp -s said-png/$f out-png/$f && cmp -s quiet-own/$f out-own/$f || fail "--quiet changed $f"
+done
+
 # Existing files are replaced, found as the demo finds them.
 mkdir again
 printf 'old' > again/fog.tbl
