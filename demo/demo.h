@@ -34,6 +34,13 @@ void build_light_map();
 /* Reads the mouse into demo_state and draws the frame for it into
    toolkit_state.back_buffer (render_relief_rows over the demo's buffers). */
 void render_relief_frame();
+
+/* The demo's run.  "--help" or "--version" as the first argument prints
+   that text on standard output and returns 0 before anything is loaded
+   or shown; other arguments are ignored.  Otherwise loads the three files,
+   lights the picture until the right button alone is down, prints the
+   banner and returns 0; 1 after a message naming what was missing or
+   unusable. */
 int demo_main(int argc, char** argv);
 
 /* Whether a shade table file of `size` bytes is read: the generator's

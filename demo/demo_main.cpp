@@ -8,9 +8,11 @@
 
 #include "demo/demo.h"
 #include "demo/demo_files.h"
+#include "demo/version.h"
 #include "mouse/mouse.h"
 #include "files/files.h"
 #include "files/install_paths.h"
+#include "pcx/picture_kind.h"
 #include "toolkit/toolkit.h"
 
 DemoState demo_state;
@@ -23,21 +25,29 @@ constexpr std::uint16_t end_buttons = 2;
 bool run_is_over() { return demo_state.mouse_buttons == end_buttons; }
 
 /* The checks the original never made: a missing or wrong file stops the
-   demo with a message before the display is touched. */
+   demo with a message before the display is touched.  A picture its header
+   calls 320 x 200, 256 colours that still does not decode to the screen's
+   pixels is damaged; any other file is said for what it is, with the way
+   to make the demo's files from it. */
 bool picture_is_usable(const char* name, const PcxLoadResult& r) {
     if (!r.opened) {
         std::fprintf(stderr, "quorvel: cannot open %s: %s\n", name, open_failure_reason(r.error));
         return false;
     }
-    if (r.pixels_written != surface_pixels || r.buffer_full) {
+    if (r.pixels_written == surface_pixels && !r.buffer_full) return true;
+    const PictureFacts facts = picture_facts(r);
+    if (has_screen_header(facts))
         std::fprintf(stderr,
                      "quorvel: %s is not a %d x %d, 256-colour PCX picture "
                      "(it decodes to %zu bytes%s, not %zu)\n",
                      name, surface_width, surface_height, r.pixels_written, r.buffer_full ? " or more" : "",
                      surface_pixels);
-        return false;
-    }
-    return true;
+    else
+        std::fprintf(stderr,
+                     "quorvel: %s %s; the demo shows %d x %d, 256-colour PCX pictures "
+                     "(quorvel-import FILE makes its files from a photo or a picture of another size)\n",
+                     name, picture_kind_text(facts).c_str(), surface_width, surface_height);
+    return false;
 }
 
 bool table_is_usable(const char* name, const TableLoadResult& r) {
@@ -59,9 +69,50 @@ bool table_is_usable(const char* name, const TableLoadResult& r) {
     return true;
 }
 
+/* What the demo is, the files it reads and from where, its controls and
+   settings: enough to start without the manual. */
+void print_help() {
+    const std::string defaults = installed_data_folder();
+    std::printf(
+        "usage: quorvel [--help | --version]\n"
+        "\n"
+        "Quorvel lights a 320 x 200, 256-colour picture with a round light that\n"
+        "follows the mouse; the picture's relief comes from a height picture.\n"
+        "\n"
+        "It reads %s (the colour picture), %s (the height picture) and\n"
+        "%s (the shade table, made by harnex) from the current folder when it\n"
+        "holds any of them, else the installed ones%s%s.\n"
+        "\n"
+        "  mouse            moves the light\n"
+        "  right button     ends the demo, as Esc and closing the window do\n"
+        "  Alt+Enter        fullscreen and back\n"
+        "\n"
+        "Settings, from the environment:\n"
+        "  QUORVEL_VIDEO=window|headless  a window (the default), or none at all\n"
+        "  QUORVEL_SCALE=N                the window's scale, 1 to 64\n"
+        "  QUORVEL_MOUSE=FILE             replay FILE's \"X Y BUTTONS\" lines as the mouse\n"
+        "  QUORVEL_SNAPSHOT=FILE          write the last frame to FILE as a PCX picture\n"
+        "  QUORVEL_RECORD=FOLDER          write every frame into FOLDER as PCX pictures\n"
+        "\n"
+        "Your own picture: quorvel-import PICTURE FOLDER (a photo, or any PCX),\n"
+        "then cd FOLDER && quorvel.  Other arguments are ignored.\n"
+        "The manual: man 6 quorvel\n",
+        colour_picture_name, height_picture_name, shade_table_name_as_opened, defaults.empty() ? "" : " in ",
+        defaults.c_str());
+}
+
 }  // namespace
 
-int demo_main(int, char**) {
+int demo_main(int argc, char** argv) {
+    /* Before anything is loaded or shown, so these need no display. */
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        print_help();
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("quorvel %s\n", quorvel_version);
+        return 0;
+    }
     mouse_reset(&demo_state.mouse_buttons);
 
     /* All five buffers start cleared, so no frame ever reads undefined memory. */

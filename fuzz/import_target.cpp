@@ -1,7 +1,7 @@
 /* import_target.cpp - fuzz target: the importer's decode-and-fit entry.
 
    Any bytes go through decode_photo (PNG, JPEG with its EXIF block, GIF,
-   WebP, with a pixel bound small enough to keep runs fast) and, when they
+   WebP, PCX of every depth it reads, with a pixel bound small enough to keep runs fast) and, when they
    decode, through fit_photo in the mode the last byte picks.  A refused
    input must come with a reason and no pixels; a decoded one must have
    exactly width x height x 3 bytes within the bound; a fitted one must be

@@ -9,5 +9,8 @@
 
 /* Builds and writes the table for the picture named by argv[1]; further
    arguments are ignored.  Returns the exit status: 0 once the file is safely
-   in place, 1 on any failure (after a message on standard error). */
+   in place, 1 on any failure (after a message on standard error).  A first
+   argument of exactly "--help" or "--version" prints that text on
+   standard output and returns 0, touching no file and no display (a
+   picture of that name is reached as ./--help). */
 int generator_main(int argc, char** argv);

@@ -20,9 +20,11 @@
 #include <string>
 
 #include "demo/demo_files.h"
+#include "demo/version.h"
 #include "generator/generator.h"
 #include "files/durable_file.h"
 #include "files/files.h"
+#include "pcx/picture_kind.h"
 #include "platform/pc.h"
 #include "process/quit.h"
 #include "toolkit/toolkit.h"
@@ -67,13 +69,48 @@ std::string picture_problem(const char* path, const PcxLoadResult& r) {
     if (r.palette_marker < 0)
         return name + "not a 256-colour PCX picture (only " + std::to_string(r.file_size) +
                " bytes, too short to hold a palette)";
-    if (r.bits_per_pixel != 8 || r.planes != 1)
+    const PictureFacts facts = picture_facts(r);
+    if (r.bits_per_pixel != 8 || r.planes != 1) {
+        /* A file of another kind has no such fields: say what it is. */
+        if (facts.kind != PictureKind::pcx)
+            return name + "not a 256-colour PCX picture (it " + picture_kind_text(facts) + ")";
         return name + "not a 256-colour PCX picture (" + std::to_string(r.bits_per_pixel) +
                " bits per pixel in " + std::to_string(r.planes) + " planes, not 8 in 1)";
+    }
     if (r.palette_marker != 12)
         return name + "not a 256-colour PCX picture (no palette: the byte before the last 768 is " +
                std::to_string(r.palette_marker) + ", not 12)";
     return "";
+}
+
+/* The table is made from any 256-colour picture, but the demo shows only
+   320 x 200 ones: one line to say so, the run going on. */
+void warn_if_not_for_the_demo(const char* path, const PcxLoadResult& r) {
+    const PictureFacts facts = picture_facts(r);
+    if (is_screen_picture(facts)) return;
+    std::fprintf(stderr,
+                 "harnex: %s %s: the table is made, but the demo shows only %d x %d pictures "
+                 "(quorvel-import %s makes the demo's three files from it)\n",
+                 path, picture_kind_text(facts).c_str(), surface_width, surface_height, path);
+}
+
+/* What harnex does and needs, beside the original's usage lines. */
+void print_help() {
+    std::printf(
+        "usage: harnex PICTURE.PCX\n"
+        "       harnex --help | --version\n"
+        "\n"
+        "Harnex builds the shade table quorvel lights its picture with, from the\n"
+        "palette of a 256-colour PCX picture (8 bits in one plane, any size; the\n"
+        "demo itself shows only 320 x 200 ones).  It shows the table, waits for a\n"
+        "key and then writes %s into the current folder, replacing any %s\n"
+        "there; stopped before, it writes nothing.\n"
+        "\n"
+        "A picture named --help or --version is given as ./--help.\n"
+        "It reads the QUORVEL_* settings quorvel reads (quorvel --help).\n"
+        "All three of the demo's files from a photo or a picture: quorvel-import.\n"
+        "The manual: man 1 harnex\n",
+        shade_table_name, shade_table_name_as_opened);
 }
 
 /* Colours 0..198 at levels 0..255, straight into display memory. */
@@ -85,6 +122,15 @@ void show_shade_table(const std::uint8_t* shade) {
 }  // namespace
 
 int generator_main(int argc, char** argv) {
+    /* Before the output is proved writable or any display is touched. */
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+        print_help();
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("harnex %s\n", quorvel_version);
+        return 0;
+    }
     if (argc < 2) {
         std::printf("\nHarnex Coded by            Telvorin aka QEV");
         std::printf("\n----------------------------------------------------------------\n\n");
@@ -115,6 +161,7 @@ int generator_main(int argc, char** argv) {
     PcxLoadResult picture = load_pcx(argv[1], toolkit_state.draw_surface, surface_buffer_size, toolkit_state.palette);
     std::string problem = picture_problem(argv[1], picture);
     if (!problem.empty()) return stop_without_writing(&tables, &output, true, problem);
+    warn_if_not_for_the_demo(argv[1], picture);
     upload_palette(toolkit_state.palette);
     std::memset(toolkit_state.draw_surface, 0, surface_buffer_size);
     present_surface(toolkit_state.draw_surface);

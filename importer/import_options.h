@@ -8,6 +8,7 @@
 struct ImportCommand {
     bool help = false;
     bool version = false;
+    bool quiet = false;         /* --quiet: nothing said unless it fails */
     std::string photo;          /* PHOTO */
     std::string folder = ".";   /* [FOLDER] */
     std::string height;         /* --height IMAGE, empty when not given */
@@ -15,7 +16,7 @@ struct ImportCommand {
 };
 
 /* Parses argv[1..argc-1]: options (--fit MODE, --dither, --height IMAGE,
-   --relief A, --smooth S, --threads N, --help, --version; "--opt=value"
+   --relief A, --smooth S, --threads N, --quiet, --help, --version; "--opt=value"
    works too, "--" ends the options) and the one or two names.  False with
    a message naming the bad argument in *error.  Reads only its arguments. */
 bool parse_import_command(int argc, char** argv, ImportCommand* command, std::string* error);

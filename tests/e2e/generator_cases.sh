@@ -6,6 +6,7 @@ cd "$WORK"
 for kind in ramps small large noblack bits1 planes3 nomarker short; do
   "$BIN/make_test_picture" $kind $kind.pcx
 done
+"$BIN/make_test_photo" jpeg photo.jpeg 64 40
 printf 'an older table\n' >old.tbl
 
 # Runs harnex with the given arguments; stdin from $INPUT (default
@@ -46,6 +47,17 @@ for args in "small.pcx" "large.pcx" "ramps.pcx noblack.pcx" "ramps.pcx missing.p
   [ "$status" -eq 0 ] || fail "$args: status $status: $(cat err.txt)"
   cmp -s FOG.TBL first.tbl || fail "$args: another file than for ramps.pcx alone"
 done
+# Pictures the demo would not show give the table and one line saying so.
+while IFS='|' read -r picture warning; do
+  rm FOG.TBL
+  run "$picture"
+  [ "$status" -eq 0 ] && cmp -s FOG.TBL first.tbl || fail "$picture: status $status: $(cat err.txt)"
+  [ "$(cat err.txt)" = "$warning" ] || fail "$picture: standard error was: $(cat err.txt)"
+done <<'EOF'
+ramps.pcx|
+large.pcx|harnex: large.pcx is a 640 x 400 PCX picture: the table is made, but the demo shows only 320 x 200 pictures (quorvel-import large.pcx makes the demo's three files from it)
+small.pcx|harnex: small.pcx is a 16 x 8 PCX picture: the table is made, but the demo shows only 320 x 200 pictures (quorvel-import small.pcx makes the demo's three files from it)
+EOF
 run noblack.pcx
 "$BIN/shade_table_check" noblack.pcx FOG.TBL | grep -q "lowest black 255, lowest white -1, distinct" \
   || fail "noblack: wrong table"
@@ -80,6 +92,7 @@ bits1.pcx|1 bits per pixel in 4 planes
 planes3.pcx|8 bits per pixel in 3 planes
 nomarker.pcx|byte before the last 768 is 0
 short.pcx|100 bytes
+photo.jpeg|not a 256-colour PCX picture (it is a JPEG picture, not a PCX); FOG.TBL not written
 EOF
 
 # --- The output cannot be created (the current folder is gone, which stops

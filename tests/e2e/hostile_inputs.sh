@@ -10,6 +10,8 @@
 #            file, nothing on stdout, no snapshot (the display was never
 #            shown), and for the generator FOG.TBL byte-identical and no
 #            temporary left beside it
+# A picture row's last words, when given, are what the demo's refusal says
+# of the file, right after its name.
 # The toolkit's side of the same files is tests/unit/hostile_inputs_test.cpp.
 source "$(dirname "$0")/common.bash"
 cd "$WORK"
@@ -46,24 +48,32 @@ pic_noise_50MB() {   # bits per pixel forced to 1, so no generator could take it
   head -c $(( 50 << 20 )) /dev/urandom > "$1"
   printf '\001' | dd of="$1" bs=1 seek=3 conv=notrunc status=none
 }
+pic_other_size() { { header 8 1 640 480; pairs 4877 255 1; trailer; } > "$1"; }
+pic_three_planes_of_photo() { "$BIN/make_test_photo" pcx24 "$1" 64 40; }
+pic_jpeg() { "$BIN/make_test_photo" jpeg "$1" 64 40; }
+pic_png() { "$BIN/make_test_photo" png "$1" 64 40; }
 pic_folder() { mkdir "$1"; }
 pic_fifo() { mkfifo "$1"; }
 pic_device() { ln -s /dev/zero "$1"; }
 pic_missing() { :; }
 
-# NAME DEMO GENERATOR
+# NAME DEMO GENERATOR [WHAT THE DEMO SAYS IT IS]
 picture_rows='
-empty                 refuses refuses
-shorter_than_header   refuses refuses
-exactly_897           refuses runs
+empty                 refuses refuses is empty;
+shorter_than_header   refuses refuses is not a PCX picture;
+exactly_897           refuses runs    is not a 320 x 200, 256-colour PCX picture (it decodes to 0 bytes, not 64000)
 exactly_898           refuses runs
 marker_not_12         runs    refuses
-no_marker_no_palette  refuses refuses
+no_marker_no_palette  refuses refuses is not a 320 x 200, 256-colour PCX picture (it decodes to 63231 bytes, not 64000)
 count_byte_last       runs    runs
-all_0xFF              refuses refuses
-stream_ends_early     refuses runs
-three_planes          refuses refuses
-header_65535          refuses runs
+all_0xFF              refuses refuses is not a PCX picture;
+stream_ends_early     refuses runs    is not a 320 x 200, 256-colour PCX picture (it decodes to 1000 bytes, not 64000)
+three_planes          refuses refuses is a 320 x 200 PCX picture (24-bit, 3 planes), not a 256-colour one;
+three_planes_of_photo refuses refuses is a 64 x 40 PCX picture (24-bit, 3 planes), not a 256-colour one;
+other_size            refuses runs    is a 640 x 480 PCX picture; the demo shows 320 x 200, 256-colour PCX pictures (quorvel-import FILE makes its files from a photo or a picture of another size)
+header_65535          refuses runs    is a 65535 x 65535 PCX picture;
+jpeg                  refuses refuses is a JPEG picture, not a PCX;
+png                   refuses refuses is a PNG picture, not a PCX;
 noise_50MB            refuses refuses
 folder                refuses refuses
 fifo                  refuses refuses
@@ -96,9 +106,10 @@ outcome_table=""
 note() { outcome_table+=$(printf '%-26s %-22s %s' "$1" "$2" "$3")$'\n'; }
 
 # Runs the demo in folder $1; $2 expected (runs|refuses); $3 the file the
-# message must name; $4 the status a refusal must have.
+# message must name; $4 the status a refusal must have; $5 the words that
+# must follow the name, if any.
 check_demo() {
-  local dir=$1 want=$2 name=$3 refusal=${4:-1} status
+  local dir=$1 want=$2 name=$3 refusal=${4:-1} said=${5:-} status
   rm -f "$dir/shot.pcx"
   set +e
   (cd "$dir" && QUORVEL_MOUSE=${MOUSE:-$WORK/mouse.txt} QUORVEL_SNAPSHOT=shot.pcx \
@@ -112,6 +123,7 @@ check_demo() {
   else
     [ "$status" -eq "$refusal" ] || fail "$row: demo status $status, not $refusal: $(cat "$dir/err.txt")"
     grep -q -- "$name" "$dir/err.txt" || fail "$row: demo's message does not name $name: $(cat "$dir/err.txt")"
+    [ -z "$said" ] || grep -qF -- "$name $said" "$dir/err.txt" || fail "$row: the demo did not say '$name $said': $(cat "$dir/err.txt")"
     [ ! -s "$dir/out.txt" ] || fail "$row: demo printed $(cat "$dir/out.txt")"
     [ ! -e "$dir/shot.pcx" ] || fail "$row: demo touched the display"
   fi
@@ -150,11 +162,11 @@ fresh() {   # a folder holding the good demo inputs (fog.tbl as FOG.TBL)
 }
 
 # ---- pictures ----
-while read -r row demo generator; do
+while read -r row demo generator said; do
   [ -n "$row" ] || continue
   for as in vf2bw.pcx vf2.pcx; do
     fresh d; rm -f "d/$as"; "pic_$row" "d/$as"
-    check_demo d "$demo" "$as"
+    check_demo d "$demo" "$as" 1 "$said"
   done
   mkdir -p g; rm -rf g/*; old_table > g/FOG.TBL; "pic_$row" g/input.pcx
   check_generator g input.pcx "$generator" input.pcx

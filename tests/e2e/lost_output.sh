@@ -5,8 +5,8 @@
 # standard error, status 1 for a run that had otherwise succeeded, its own
 # status for one that had failed already.  What the run writes to files is
 # still written, and only that: the demo's snapshot, harnex's FOG.TBL, and
-# nothing at all for quorvel-import's --help and --version, which leave an
-# import set already in the folder as it was.  A closed
+# nothing at all for --help and --version (quorvel's, harnex's and
+# quorvel-import's), which need no display and leave the folder as it was.  A closed
 # standard output is reopened on /dev/null at start, so nothing printed to
 # it is lost and the run ends well.
 source "$(dirname "$0")/common.bash"
@@ -27,6 +27,8 @@ for f in vf2.pcx vf2bw.pcx FOG.TBL; do printf 'old %s\n' "$f" > "imp/$f"; done
 old_set_kept() { local f; for f in vf2.pcx vf2bw.pcx FOG.TBL; do [ "$(cat "imp/$f")" = "old $f" ] || return 1; done; }
 
 listing() { (cd "$1" && ls -A | sort | tr '\n' ' '); }
+# --help and --version need no display at all: no backend named, none to open.
+no_display() { env -u QUORVEL_VIDEO -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@"; }
 lost() { echo "$1: write error on standard output: No space left on device"; }
 
 # Row % folder % command (run there, standard error to err.txt) % status %
@@ -57,5 +59,14 @@ quorvel-import --help to a full device%imp%"$BIN/quorvel-import" --help </dev/nu
 quorvel-import --version to a full device%imp%"$BIN/quorvel-import" --version </dev/null >/dev/full%1%$(lost quorvel-import)%FOG.TBL vf2.pcx vf2bw.pcx %old_set_kept
 quorvel-import --version, output kept%imp%"$BIN/quorvel-import" --version </dev/null >../version.out%0%%FOG.TBL vf2.pcx vf2bw.pcx %old_set_kept && grep -q '^quorvel-import ' version.out
 quorvel-import --help, output closed%imp%"$BIN/quorvel-import" --help </dev/null >&-%0%%FOG.TBL vf2.pcx vf2bw.pcx %old_set_kept
+quorvel --help to a full device, no display%demo%no_display "$BIN/quorvel" --help </dev/null >/dev/full%1%$(lost quorvel)%fog.tbl vf2.pcx vf2bw.pcx %true
+quorvel --help, no display%demo%no_display "$BIN/quorvel" --help </dev/null >../help.out%0%%fog.tbl vf2.pcx vf2bw.pcx %grep -q "^usage: quorvel" help.out && grep -q "quorvel-import PICTURE FOLDER" help.out && grep -q "QUORVEL_MOUSE=FILE" help.out
+quorvel --version to a full device, no display%demo%no_display "$BIN/quorvel" --version </dev/null >/dev/full%1%$(lost quorvel)%fog.tbl vf2.pcx vf2bw.pcx %true
+quorvel --version, no display%demo%no_display "$BIN/quorvel" --version </dev/null >../version.out%0%%fog.tbl vf2.pcx vf2bw.pcx %[ "$(cat version.out)" = "quorvel $("$BIN/quorvel-import" --version | cut -d' ' -f2)" ]
+harnex --help to a full device, no display%gen%no_display "$BIN/harnex" --help </dev/null >/dev/full%1%$(lost harnex)%vf2.pcx %true
+harnex --help, no display%gen%no_display "$BIN/harnex" --help </dev/null >../help.out%0%%vf2.pcx %grep -q "^usage: harnex PICTURE.PCX" help.out && grep -q "given as ./--help" help.out
+harnex --version to a full device, no display%gen%no_display "$BIN/harnex" --version </dev/null >/dev/full%1%$(lost harnex)%vf2.pcx %true
+harnex --version, no display%gen%no_display "$BIN/harnex" --version </dev/null >../version.out%0%%vf2.pcx %[ "$(cat version.out)" = "harnex $("$BIN/quorvel-import" --version | cut -d' ' -f2)" ]
+harnex on a picture named --help%gen%cp vf2.pcx ./--help && "$BIN/harnex" ./--help </dev/null >../out.txt; status=$?; rm ./--help; exit $status%0%%FOG.TBL vf2.pcx %cmp -s good.tbl gen/FOG.TBL && [ ! -s out.txt ]
 CASES
 echo "lost output: ok"
