@@ -90,6 +90,7 @@ void print_help() {
         "Settings, from the environment:\n"
         "  QUORVEL_VIDEO=window|headless  a window (the default), or none at all\n"
         "  QUORVEL_SCALE=N                the window's scale, 1 to 64\n"
+        "  QUORVEL_SHOW_FPS=1             the frame rate in the window's title\n"
         "  QUORVEL_MOUSE=FILE             replay FILE's \"X Y BUTTONS\" lines as the mouse\n"
         "  QUORVEL_SNAPSHOT=FILE          write the last frame to FILE as a PCX picture\n"
         "  QUORVEL_RECORD=FOLDER          write every frame into FOLDER as PCX pictures\n"
