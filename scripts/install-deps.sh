@@ -34,13 +34,13 @@ group_purpose[tests]="GoogleTest and Google Benchmark; Xvfb, xauth, xdotool and 
 
 declare -A tier_groups tier_summary
 tier_groups[run]="compile window images"
-tier_summary[run]="compiler, CMake, SDL2, image libraries; about 150 MB to download, 640 MB on disk"
+tier_summary[run]="compiler, CMake, SDL2, image libraries; about 160 MB to download, 645 MB on disk"
 tier_groups[build]="compile window images icons"
-tier_summary[build]="make run's packages and ImageMagick for the icons; about 170 MB to download, 700 MB on disk"
+tier_summary[build]="make run's packages and ImageMagick for the icons; about 170 MB to download, 690 MB on disk"
 tier_groups[deb]="compile window images icons package"
-tier_summary[deb]="make build's packages and file; about 170 MB to download, 700 MB on disk"
+tier_summary[deb]="make build's packages and file; about 172 MB to download, 700 MB on disk"
 tier_groups[web]="compile window images browser"
-tier_summary[web]="make run's packages and emscripten, Node.js, python3; about 330 MB to download, 1.5 GB on disk"
+tier_summary[web]="make run's packages and emscripten, Node.js, python3; about 340 MB to download, 1.8 GB on disk"
 tier_groups[bench]="compile window images icons bench"
 tier_summary[bench]="make build's packages, Google Benchmark and a photo"
 tier_groups[fuzz]="compile window images clang"
@@ -48,7 +48,7 @@ tier_summary[fuzz]="make run's packages, clang and its fuzzer runtime"
 tier_groups[screenshots]="compile window images icons pictures"
 tier_summary[screenshots]="make build's packages, img2webp and a photo"
 tier_groups[test]="compile window images icons package browser clang tests"
-tier_summary[test]="every tool the tests use, the browser and clang's sanitizers included; about 600 MB to download, 2.5 GB on disk"
+tier_summary[test]="every tool the tests use, the browser and clang's sanitizers included; about 540 MB to download, 2.6 GB on disk"
 
 tier=${1:-}
 if [ -z "$tier" ] || [ -z "${tier_groups[$tier]:-}" ]; then
