@@ -2,7 +2,8 @@
 # Installs the Debian packages one make command needs, those missing only.
 # Each tier is what its command needs and no more: `make run` gets a
 # compiler and the libraries the programs link, `make test` everything.
-# usage: scripts/install-deps.sh TIER   (run build deb web bench fuzz screenshots test)
+# usage: scripts/install-deps.sh [TIER]   (run build deb web bench fuzz screenshots test;
+#        without one, test: every package any command needs)
 set -euo pipefail
 
 # The groups of packages, each with what it is for.  The sizes in the tier
@@ -50,8 +51,8 @@ tier_summary[screenshots]="make build's packages, img2webp and a photo"
 tier_groups[test]="compile window images icons package browser clang tests"
 tier_summary[test]="every tool the tests use, the browser and clang's sanitizers included; about 540 MB to download, 2.6 GB on disk"
 
-tier=${1:-}
-if [ -z "$tier" ] || [ -z "${tier_groups[$tier]:-}" ]; then
+tier=${1:-test}
+if [ -z "${tier_groups[$tier]:-}" ]; then
   echo "usage: scripts/install-deps.sh TIER, where TIER is one of: run build deb web bench fuzz screenshots test" >&2
   exit 2
 fi
@@ -137,7 +138,10 @@ else
   exit 1
 fi
 
-"${as_root[@]}" apt-get update -qq
+if ! "${as_root[@]}" apt-get update -qq; then
+  echo "install-deps: apt-get update failed (its message is above): check the network and /etc/apt/sources.list." >&2
+  exit 1
+fi
 if [ -n "$runtime_unknown" ]; then
   if ! runtime=$(clang_runtime) || [ -z "$runtime" ]; then
     echo "install-deps: apt knows no package clang, so not which libclang-rt-N-dev the sanitizer builds need;" >&2
@@ -151,4 +155,7 @@ echo "Installing for make $tier (${tier_summary[$tier]} on a fresh Debian 12): $
 # apt's own figures for this system, before it installs.
 "${as_root[@]}" apt-get install --assume-no --no-install-recommends "${missing[@]}" 2>/dev/null |
   sed -n 's/^\(Need to get .*\|After this operation, .*\)/  apt: \1/p' || true
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+  echo "install-deps: apt-get could not install ${missing[*]} (its message is above)." >&2
+  exit 1
+fi

@@ -22,6 +22,7 @@ echo "${FAKE_AS:-}apt-get $*" >>"$FAKE_WORK/calls.txt"
 case " $* " in
   *" update "*) touch "$FAKE_WORK/lists" ;;
   *" --assume-no "*) echo "Need to get 1 kB of archives."; echo "Abort."; exit 1 ;;
+  *" install "*) [ ! -e "$FAKE_WORK/broken" ] || { echo "E: Unable to locate package $1" >&2; exit 100; } ;;
 esac
 EOF
 cat >"$fake/apt-cache" <<'EOF'
@@ -103,6 +104,13 @@ deps 1000 works run
 grep -v '^sudo ' "$WORK/calls.txt" && fail "apt ran without sudo for a user"
 grep -qx "sudo apt-get install -y -qq --no-install-recommends cmake libstb-dev" "$WORK/calls.txt" ||
   fail "sudo did not install the two missing packages: $(cat "$WORK/calls.txt")"
+
+# apt failing is said, with the packages, and is the script's failure.
+touch "$WORK/broken"
+deps 0 refuses run
+[ "$status" -eq 1 ] && grep -q "could not install cmake libstb-dev" "$WORK/err.txt" ||
+  fail "a failed apt install: status $status, $(cat "$WORK/err.txt")"
+rm "$WORK/broken"
 
 # Nothing missing: apt is left alone, no update either.
 tr ' ' '\n' <<<"${tier[run]}" >"$WORK/installed.txt"
