@@ -6,39 +6,66 @@ WEB_BUILD   ?= build-web
 WEB_PORT    ?= 8000
 JOBS        ?= $(shell nproc)
 
-.PHONY: all deps build test test-fast test-asan test-tsan web web-serve test-web browser-deps run pictures \
-        screenshots bench bench-web fuzz fuzz-build clean install uninstall deb
+.PHONY: all deps build programs test test-build test-fast test-asan test-tsan web web-serve test-web browser-deps \
+        run pictures screenshots bench bench-web fuzz fuzz-build clean install uninstall deb
 
 all: build
 
-deps:
-	@scripts/install-deps.sh
+# One command at a time: the parallel work is CMake's, and two package
+# installs at once would fight over apt's lock.
+.NOTPARALLEL:
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# deps-TIER installs the Debian packages make TIER needs, only those
+# missing (scripts/install-deps.sh); SKIP_DEPS=1 leaves the system alone.
+deps-%:
+	@$(if $(SKIP_DEPS),true,scripts/install-deps.sh $*)
+
+# Everything every command needs.
+deps: deps-test
+
+# The build folder is configured the same way by every command; the tests
+# join it once GoogleTest is installed (QUORVEL_TESTS=AUTO).
+configure = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(1) >/dev/null
+
+# What running needs: the programs, the window module and the tools that
+# make the demo's files.
+PROGRAMS := quorvel harnex quorvel-import quorvel_window make_pictures make_font
+programs: deps-run
+	$(configure)
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
+
+# Everything the folder holds: the programs, the files they install and,
+# where GoogleTest is installed, the tests.
+build: deps-build
+	$(configure)
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The same folder with the tests, which must then be there.
+test-build: deps-test
+	$(call configure,-DQUORVEL_TESTS=ON)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Every test, then the whole suite again under AddressSanitizer and UBSan,
 # and again under ThreadSanitizer, then the site in a real browser.
-test: build
+test: test-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan
 	$(MAKE) test-tsan
 	$(MAKE) test-web
 
-test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON >/dev/null
+test-asan: deps-test
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON -DQUORVEL_TESTS=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-tsan: deps
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_TSAN=ON >/dev/null
+test-tsan: deps-test
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_TSAN=ON -DQUORVEL_TESTS=ON >/dev/null
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The browser build: the static site in $(WEB_BUILD)/site/, index.html (the
 # demo) at its root.  Its pictures and table are made by the native tools.
-web: build
+web: deps-web programs
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DQUORVEL_NATIVE_BIN=$(abspath $(BUILD))/bin >/dev/null
 	cmake --build $(WEB_BUILD) -j $(JOBS)
@@ -49,18 +76,19 @@ web-serve: web
 	cd $(WEB_BUILD)/site && /usr/bin/python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
 # Playwright, pinned by its lockfile; installed again only when that changes.
-browser-deps: deps
+browser-deps: deps-test
 	@[ -d tests/browser/node_modules/playwright-core ] && \
 	  [ tests/browser/node_modules/.package-lock.json -nt tests/browser/package-lock.json ] || \
 	  npm ci --prefix tests/browser --no-audit --no-fund
 
-# The site served by a plain static server, in the system's Chromium.
-test-web: web browser-deps
+# The site served by a plain static server, in the system's Chromium; it
+# holds the page to the native programs and the tests' picture maker.
+test-web: test-build web browser-deps
 	cd $(WEB_BUILD) && ctest --output-on-failure
 
 # The demo's folder: default pictures, their shade table and the font.
 RUN_DIR ?= run
-pictures: build
+pictures: programs
 	scripts/prepare-run.sh $(BUILD)/bin $(RUN_DIR)
 
 # In a window by default; QUORVEL_VIDEO=headless with QUORVEL_MOUSE runs it unattended.
@@ -82,11 +110,11 @@ uninstall:
 # The Debian package of the same tree under /usr, built in $(DEB_BUILD)/ of
 # its own, so the records `make uninstall` reads stay those of make install.
 DEB_BUILD ?= build-deb
-deb: deps
+deb: deps-deb
 	scripts/build-deb.sh $(DEB_BUILD) $(JOBS)
 
 # The README's pictures in docs/, made with the programs' own snapshots.
-screenshots: build
+screenshots: deps-screenshots build
 	scripts/screenshots.sh $(BUILD)/bin docs
 	scripts/import-screenshots.sh $(BUILD)/bin docs
 
@@ -94,7 +122,7 @@ screenshots: build
 # comparison runs harnex beside a harnex built with the plain colour scans.
 BENCH_BUILD   ?= build-release
 LITERAL_BUILD ?= build-release-literal
-bench: deps
+bench: deps-bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target quorvel_bench harnex make_pictures quorvel-import \
 	  make_test_photo import_quality
@@ -114,7 +142,7 @@ bench: deps
 
 # One relief frame natively (Release) and in Chromium in the same run, on
 # the same pictures: the browser's cost beside the native one, as a ratio.
-bench-web: web browser-deps
+bench-web: deps-bench web browser-deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target frame_cost
 	cmake --build $(WEB_BUILD) -j $(JOBS) --target frame_cost
@@ -135,7 +163,7 @@ fuzz: fuzz-build
 	@status=0; for t in $(FUZZ_TARGETS); do $(MAKE) --no-print-directory fuzz-run-$$t || status=1; done; \
 	  if [ $$status -ne 0 ]; then echo "fuzzing found crashes: see fuzz/crashes/"; exit 1; fi
 
-fuzz-build: deps
+fuzz-build: deps-fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)

@@ -1,7 +1,6 @@
 /* crafted_photos.mjs - small photo files made byte by byte for the browser
    test: headers that claim a huge picture over a few bytes of data, and
    orientation records placed where only some readers look. */
-import zlib from 'node:zlib';
 
 const bytes = (...parts) => Buffer.concat(parts.map((p) => (Buffer.isBuffer(p) ? p : Buffer.from([p].flat()))));
 const be16 = (n) => [n >> 8, n & 255];
@@ -9,6 +8,19 @@ const le16 = (n) => [n & 255, n >> 8];
 const le24 = (n) => [n & 255, (n >> 8) & 255, n >> 16];
 const le32 = (n) => [n & 255, (n >> 8) & 255, (n >> 16) & 255, n >>> 24];
 const ascii = (text) => [...text].map((c) => c.charCodeAt(0));
+
+/* PNG's CRC-32, computed here: zlib.crc32 came in Node.js 20.15, and
+   Debian 12's Node.js is 18. */
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(buffer) {
+  let c = 0xffffffff;
+  for (const byte of buffer) c = crcTable[(c ^ byte) & 255] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
 
 function riff(chunks) {
   const body = Buffer.concat([Buffer.from('WEBP'), ...chunks]);
@@ -77,7 +89,7 @@ export function jpegWithExifTail(jpeg, tail) {
 export function pngWithOrientation(png, orientation) {
   const type = Buffer.from('eXIf'), data = tiffWithOrientation(orientation);
   const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(zlib.crc32(Buffer.concat([type, data])));
+  crc.writeUInt32BE(crc32(Buffer.concat([type, data])));
   const length = Buffer.alloc(4);
   length.writeUInt32BE(data.length);
   const afterHeader = 8 + 12 + png.readUInt32BE(8);
