@@ -2,9 +2,14 @@
 
    The page has one thread, so nothing runs beside the program: at its host
    service points the program itself shows the newest frame on the page's
-   <canvas id="screen"> and, once its share of an animation frame is used,
-   gives the browser its turn (ASYNCIFY unwinds the program's stack into an
-   awaited requestAnimationFrame and rewinds it after).  The browser's
+   <canvas id="screen"> and gives the browser its turn (ASYNCIFY unwinds the
+   program's stack into an awaited requestAnimationFrame and rewinds it
+   after).  A program that draws frames (one mouse read a frame, as the
+   demo polls) gets one frame per animation frame: its turn ends at the
+   first service point after a frame's read, since a second frame in the
+   same animation frame is never seen.  A program that never reads the
+   mouse (the generator's table build) keeps the page for a share of each
+   animation frame instead, so its work is not slowed to one step a frame.  The browser's
    events arrive in that turn; the page only queues what they said (the
    pointer over the canvas in driver units, DOM button numbers, a key's
    key, code, location and modifier flags) and its own requests (its "End"
@@ -26,9 +31,9 @@
 
 namespace {
 
-/* The program may keep the page to itself this long before the browser
-   gets its turn: half a 60 Hz frame, so the browser has the rest for the
-   drawing and its events. */
+/* A program that draws no frames may keep the page to itself this long
+   before the browser gets its turn: half a 60 Hz frame, so the browser has
+   the rest for the drawing and its events. */
 constexpr double work_budget_ms = 8.0;
 
 /* Frames are published at most this often: more often than the page's own
@@ -113,6 +118,15 @@ EM_JS(void, web_draw, (const std::uint8_t* rgba), {
     state.canvas.dataset.frames = String(state.shown);
 });
 
+/* Counts the browser's turns and the program frames drawn by each, so the
+   page (and its tests) can see one frame is drawn per animation frame. */
+EM_JS(void, web_count_turn, (double program_frames), {
+    var state = Module.webDisplay;
+    if (!state) return;
+    state.turns = (state.turns || 0) + 1;
+    state.programFrames = program_frames;
+});
+
 /* Takes the oldest queued event: its kind (web_event_none when the queue
    is empty), fields[0..1] its numbers, and for a key its key and code as
    UTF-8 in key[key_size] and code[code_size]. */
@@ -139,6 +153,8 @@ EM_ASYNC_JS(void, web_next_animation_frame, (), {
 const ProgramServices* program = nullptr;
 bool open = false;
 double resumed_at = 0;
+std::uint64_t frames_at_turn = 0;   /* program frames drawn when the browser last had its turn */
+bool draws_frames = false;          /* the program has read the mouse as a frame's start */
 DisplayFrame frame;              /* the newest frame taken */
 std::uint32_t rgba[mode13_pixels];
 
@@ -188,6 +204,8 @@ void post_page_input() {
 /* Lets the browser run until its next animation frame, then posts what
    arrived meanwhile and the page's stop. */
 void give_browser_its_turn() {
+    frames_at_turn = program->program_frames();
+    web_count_turn(static_cast<double>(frames_at_turn));
     web_next_animation_frame();
     resumed_at = emscripten_get_now();
     post_page_input();
@@ -206,6 +224,8 @@ bool web_open(const ProgramServices* services, const char*, int, std::string* er
     }
     program = services;
     frame.serial = 0;
+    frames_at_turn = services->program_frames();
+    draws_frames = false;
     open = true;
     resumed_at = emscripten_get_now();
     return true;
@@ -236,7 +256,13 @@ void web_service() {
     /* What the page queued since (its controls too) reaches the program
        before it reads the pointer. */
     post_page_input();
-    if (emscripten_get_now() - resumed_at < work_budget_ms) return;
+    if (program->program_frames() != frames_at_turn) {
+        draws_frames = true;
+    } else if (draws_frames || emscripten_get_now() - resumed_at < work_budget_ms) {
+        /* A drawing program's turn comes with its next frame, whatever
+           the clock says, so every animation frame has exactly one. */
+        return;
+    }
     show_newest_frame();
     give_browser_its_turn();
 }
