@@ -15,7 +15,9 @@
    key, code, location and modifier flags) and its own requests (its "End"
    control is a right click; a restart asks to stop).  The program drains
    the queue after each turn, translates (display_web_translate.h) and
-   posts; what a key or a click means to the PC is the program's.
+   posts; what a key or a click means to the PC is the program's.  While
+   the program waits for a key the page is told (Module.onKeyWait), so it
+   can say so and take a tap as the key.
 
    The canvas's drawing buffer is the 320 x 200 picture; its CSS box may be
    any size, and the pointer maps from that box to driver units. */
@@ -127,6 +129,14 @@ EM_JS(void, web_count_turn, (double program_frames), {
     state.programFrames = program_frames;
 });
 
+/* Tells the page whether the program waits for a key (Module.onKeyWait),
+   so it can say so and offer a tap for the key. */
+EM_JS(void, web_note_key_wait, (int waiting), {
+    var state = Module.webDisplay;
+    if (state) state.waitingForKey = !!waiting;
+    if (Module.onKeyWait) Module.onKeyWait(!!waiting);
+});
+
 /* Takes the oldest queued event: its kind (web_event_none when the queue
    is empty), fields[0..1] its numbers, and for a key its key and code as
    UTF-8 in key[key_size] and code[code_size]. */
@@ -155,6 +165,7 @@ bool open = false;
 double resumed_at = 0;
 std::uint64_t frames_at_turn = 0;   /* program frames drawn when the browser last had its turn */
 bool draws_frames = false;          /* the program has read the mouse as a frame's start */
+bool waiting_for_key = false;       /* the page was told the program waits for a key */
 DisplayFrame frame;              /* the newest frame taken */
 std::uint32_t rgba[mode13_pixels];
 
@@ -226,13 +237,22 @@ bool web_open(const ProgramServices* services, const char*, int, std::string* er
     frame.serial = 0;
     frames_at_turn = services->program_frames();
     draws_frames = false;
+    waiting_for_key = false;
     open = true;
     resumed_at = emscripten_get_now();
     return true;
 }
 
+/* The page hears of a key wait's start and end once each. */
+void note_key_wait(bool waiting) {
+    if (waiting == waiting_for_key) return;
+    waiting_for_key = waiting;
+    web_note_key_wait(waiting ? 1 : 0);
+}
+
 void web_close() {
     if (!open) return;
+    note_key_wait(false);
     show_newest_frame();
     web_detach();
     open = false;
@@ -245,6 +265,7 @@ bool web_is_open() { return open; }
 void web_warp_pointer(int, int) {}
 
 void web_wait_for_input() {
+    note_key_wait(true);
     show_newest_frame();
     give_browser_its_turn();
 }
@@ -253,6 +274,7 @@ int web_refresh_rate() { return publications_per_second; }
 
 void web_service() {
     if (!open) return;
+    note_key_wait(false);
     /* What the page queued since (its controls too) reaches the program
        before it reads the pointer. */
     post_page_input();
