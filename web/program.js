@@ -15,7 +15,8 @@
    the last one running alone.  document.body.dataset.state tells where
    the latest job is: loading, running, waiting-key (the program waits for
    a key), ended (with data-status), failed, or a page's own (refused);
-   data-program names the program of the latest run, and data-programs
+   data-job is the latest job's number, data-program names the program
+   of its latest run, and data-programs
    counts the instances started and not yet ended.
 
    A job's runs write one after another into the text screen, cleared when
@@ -78,12 +79,18 @@ const Programs = (() => {
     return new Uint8Array(await response.arrayBuffer());
   }
 
+  /* The display's stop, waking a program resting for input. */
+  function stopDisplay(display) {
+    display.stop = true;
+    display.rouse();
+  }
+
   /* Asks the program on the screen to quit, as a signal would; a display
      not yet open takes the request when it opens. */
   function askToQuit() {
     if (!current) return;
     current.quitAsked = true;
-    if (current.display) current.display.stop = true;
+    if (current.display) stopDisplay(current.display);
   }
 
   /* A new job: every earlier one is stale from now on, and the program on
@@ -91,6 +98,7 @@ const Programs = (() => {
   function begin() {
     ++latest;
     askToQuit();
+    document.body.dataset.job = String(latest);
     document.body.dataset.state = 'loading';
     delete document.body.dataset.status;
     screen().textContent = '';
@@ -156,10 +164,12 @@ const Programs = (() => {
       canvas: document.getElementById('screen'),
       arguments: args,
       wasmBinary: wasm[name],
-      print: write,
+      /* A program asked to quit for a newer job says its last words to
+         nobody. */
+      print: (text) => { if (isLatest(job)) write(text); },
       printErr: (text) => {
         errors.push(text);
-        write(text);
+        if (isLatest(job)) write(text);
       },
       preRun: [(m) => {
         for (const [file, bytes] of Object.entries(files)) m.FS.writeFile(file, bytes);
@@ -175,7 +185,7 @@ const Programs = (() => {
       onExit: (status) => end({ status, module, errors }),
       onAbort: (what) => {
         errors.push(`${name} stopped: ${what}`);
-        write(errors.at(-1));
+        if (isLatest(job)) write(errors.at(-1));
         end({ status: null, module, errors });
       },
     };
@@ -187,7 +197,7 @@ const Programs = (() => {
       set: (display) => {
         record.display = display;
         if (!display) return;
-        if (record.quitAsked) display.stop = true;
+        if (record.quitAsked) stopDisplay(display);
         if (record.endAsked) clickRight(display);
       },
     });
@@ -215,7 +225,8 @@ const Programs = (() => {
   /* A right click as the canvas queues one (display_web.cpp): DOM button
      2 pressed and released. */
   function clickRight(display) {
-    display.queue.push([2, 2, 0, '', ''], [3, 2, 0, '', '']);
+    display.post([2, 2, 0, '', '']);
+    display.post([3, 2, 0, '', '']);
   }
 
   /* What the right mouse button does, for pages without one: to the
@@ -231,7 +242,7 @@ const Programs = (() => {
      program applies the PC's rules to it. */
   function pressKey(key) {
     const display = current && current.display;
-    if (display) display.queue.push([4, 0, 0, key, '']);
+    if (display) display.post([4, 0, 0, key, '']);
   }
 
   /* Resolves after the browser has painted what the page shows now: the
@@ -289,10 +300,11 @@ const Programs = (() => {
 
   countLive(0);
   /* The display's count of its turns and of the program frames drawn by
-     then (display_web.cpp), for the page's tests: { turns, frames }. */
+     then, and whether the program rests for input (display_web.cpp), for
+     the page's tests: { turns, frames, resting }. */
   function displayCounts() {
     const display = current && current.display;
-    return display ? { turns: display.turns || 0, frames: display.programFrames || 0 } : null;
+    return display ? { turns: display.turns || 0, frames: display.programFrames || 0, resting: !!display.resting } : null;
   }
 
   return { begin, isLatest, run, stop, write, showMessage, clearScreen, served, fetchBytes, pressRightButton, pressKey,
