@@ -8,6 +8,7 @@
 #include "importer/decoders.h"
 #include "importer/orientation.h"
 #include "files/files.h"
+#include "pcx/picture_kind.h"
 
 namespace {
 
@@ -41,8 +42,16 @@ bool decode_photo(const std::uint8_t* data, std::size_t size, Photo* photo, std:
             ok = decode_gif(data, size, &decoded, error, max_pixels);
         } else if (starts_with(data, size, "RIFF") && starts_with(data, size, "WEBP", 8)) {
             ok = decode_webp(data, size, &decoded, error, max_pixels);
+        } else if (const PictureFacts facts = picture_facts(data, size, static_cast<std::int64_t>(size), -1);
+                   facts.kind == PictureKind::pcx) {
+            ok = decode_pcx_photo(data, size, &decoded, error, max_pixels);
         } else {
-            *error = "not a PNG, JPEG, GIF or WebP picture";
+            /* Say what it is when it is a picture of another kind. */
+            *error = facts.kind == PictureKind::other
+                         ? std::string("not a PNG, JPEG, GIF or WebP picture, nor a PCX")
+                         : std::string("a ") + picture_kind_name(facts.kind) +
+                               " picture; quorvel-import reads PNG, JPEG, GIF, WebP and PCX pictures: "
+                               "save it as one of those first";
             return false;
         }
         if (!ok) return false;

@@ -27,6 +27,20 @@ bool decode_gif(const std::uint8_t* data, std::size_t size, Photo* photo, std::s
 bool decode_webp(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
                  std::int64_t max_pixels);
 
+/* Any PCX picture of 1, 2 or 4 bits in one plane, 1 bit in up to four
+   planes (the colours of the header, or the EGA's when it has none; one
+   bit in one plane is black and white), 8 bits in one plane with its
+   256-colour palette (the file's 8-bit values) or 24 bits in three planes,
+   of any size within `max_pixels`, read as its header describes it (not
+   as the demo's loader does; is_demo_picture in import.h says when the
+   demo reads it as it is).  Needs no
+   library, so the page has it too.  Refusals say what the file is: "not
+   a PCX picture", "a JPEG picture, not a PCX", "a PCX picture of 8
+   bits a pixel in 2 planes, which quorvel-import does not read (...)", "truncated (12 of
+   its 200 rows)", ... */
+bool decode_pcx_photo(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
+                      std::int64_t max_pixels);
+
 /* n with a comma between groups of three digits: "50,000,000". */
 std::string with_commas(std::int64_t n);
 

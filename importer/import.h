@@ -1,4 +1,5 @@
-/* import.h - a photo turned into the demo's three files.
+/* import.h - a photo, or a picture the demo can already show, turned into
+   the demo's three files.
 
    The colour picture "vf2.pcx" (the photo fitted to 320 x 200, in a
    palette made for lighting), the height picture "vf2bw.pcx" and the shade
@@ -45,6 +46,27 @@ using ImportProgress = void (*)(const char* step);
    non-empty. */
 void import_photo(const Photo& photo, const Photo* height_photo, const ImportSettings& settings,
                   ImportResult* result, ImportProgress progress = nullptr);
+
+/* Whether the PCX file `file` is one the demo reads as its colour picture
+   just as it is: a 320 x 200 PCX of 8 bits in one plane with its palette
+   block (is_screen_picture, pcx/picture_kind.h), whose bytes the demo's
+   loader decodes to exactly its 64,000 pixels.  Reads `file` only. */
+bool is_demo_picture(const std::vector<std::uint8_t>& file);
+
+/* The three files for a picture is_demo_picture accepts.  The colour
+   picture is `file` itself, byte for byte, so the demo shows the same
+   pixels in the same palette; `colour` and `palette` are what the demo's
+   loader reads from it (entries 0..254 from the file, 255 black), and
+   `fitted` those pixels in that palette as the screen shows it, 6-bit
+   values widened to 8 bits by the DAC rule (vga_dac_to_8bit: 63 is 255).
+   Heights come from `height_photo` (fitted by settings.fit) when it is not
+   null, else from `fitted`, by make_height_picture with settings.relief
+   and settings.smoothing; settings.fit and settings.dither do nothing to
+   the colour picture.  The table is shade_table_for_picture(file), the
+   table harnex writes for it.  Sets toolkit_state.palette as import_photo
+   does. */
+void import_demo_picture(const std::vector<std::uint8_t>& file, const Photo* height_photo,
+                         const ImportSettings& settings, ImportResult* result, ImportProgress progress = nullptr);
 
 /* The shade table harnex builds for the PCX file `colour_file`: its
    palette as load_pcx reads it (entries 0..254 from the file, 255 black),

@@ -46,14 +46,20 @@ bool parse_number(const std::string& name, const std::string& text, double low, 
 
 const char* import_usage() {
     static const std::string text =
-        std::string("usage: quorvel-import [OPTIONS] PHOTO [FOLDER]\n"
+        std::string("usage: quorvel-import [OPTIONS] PICTURE [FOLDER]\n"
                     "\n"
-                    "Turns a PNG, JPEG, GIF or WebP photo into what the relief demo reads:\n") +
-        colour_picture_name + " (the colour picture), " + height_picture_name + " (the height picture) and " +
-        shade_table_name + "\n(the shade table, the same bytes harnex makes for " + colour_picture_name +
-        ").  FOLDER is\n"
-        "the current folder unless given, and is created if needed; files of\n"
-        "those names there are replaced.  Then: cd FOLDER && quorvel\n"
+                    "Turns a PNG, JPEG, GIF, WebP or PCX picture into what the relief demo\n"
+                    "reads: ") +
+        colour_picture_name + " (the colour picture), " + height_picture_name + " (the height picture) and\n" +
+        shade_table_name + " (the shade table, the same bytes harnex makes for " + colour_picture_name +
+        ").\n"
+        "FOLDER is the current folder unless given, and is created if needed;\n"
+        "files of those names there are replaced.  Then: cd FOLDER && quorvel\n"
+        "\n"
+        "A 320 x 200, 256-colour PCX (8 bits in one plane, with its palette) is\n"
+        "kept as it is: " + colour_picture_name + " is a copy of it and the relief comes from its\n"
+        "own brightness; --dither is refused for it, and --fit only fits a\n"
+        "--height picture.  Any other PCX is imported as a photo.\n"
         "\n"
         "  --fit crop|pad|stretch  fit the photo to the 4:3 screen by cutting out its\n"
         "                          centre (default), adding black bars, or ignoring\n"

@@ -1,6 +1,6 @@
-/* import_pixels_main.cpp - quorvel-import PHOTO WIDTH HEIGHT [PIXELS], as
-   the page runs it: a photo the browser has decoded, made ready for the
-   demo.
+/* import_pixels_main.cpp - quorvel-import PHOTO WIDTH HEIGHT [PIXELS] and
+   quorvel-import PICTURE.PCX, as the page runs it: a photo the browser has
+   decoded, or a PCX the browser cannot decode, made ready for the demo.
 
    PHOTO is the person's file as chosen; messages name it, and its bytes
    say how the picture is meant to be held (photo_orientation).  WIDTH and
@@ -19,7 +19,19 @@
    of threads.  Status 0 when written (or the size is fine), 1 for a
    picture refused, 2 for a wrong command line; it starts and ends as the
    native programs do (process/program.h), so output it could not write
-   fails the run too. */
+   fails the run too.
+
+   With one argument, PICTURE.PCX names a PCX file in the current folder,
+   decoded here since the browser has no PCX decoder.  A 320 x 200,
+   256-colour PCX the demo shows as it is (is_demo_picture) is kept: the
+   colour picture is the file itself, the heights come from its own
+   brightness and the table is harnex's for it (import_demo_picture).  Any
+   other PCX the importer reads (decode_pcx_photo) is imported as a photo
+   is, from the orientation on (a PCX records none).  The file stays where
+   it is, and is replaced when it is vf2.pcx itself.  The three files go
+   into the current folder as above, with the same closing line and the
+   same statuses; a file that is not a PCX, or one it cannot read, is
+   refused with status 1, saying what the file is. */
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +43,7 @@
 #include "demo/demo_files.h"
 #include "importer/import.h"
 #include "importer/orientation.h"
+#include "machine/mode13.h"
 #include "process/program.h"
 
 namespace {
@@ -77,11 +90,43 @@ int refuse(const char* name, const std::string& reason) {
     return 1;
 }
 
+int write_result(const char* name, int width, int height, const ImportResult& result) {
+    std::string error;
+    if (!write_import_folder(".", result, &error)) {
+        std::fprintf(stderr, "quorvel-import: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("quorvel-import: %s (%d x %d) -> %s, %s, %s\n", name, width, height, colour_picture_name,
+                height_picture_name, shade_table_name);
+    return 0;
+}
+
+/* The one-argument form: a PCX file, kept or imported as a photo. */
+int import_pcx(const char* name) {
+    std::vector<std::uint8_t> file;
+    std::string error;
+    if (!read_whole(name, 0, &file, &error)) return refuse(name, error);
+    ImportSettings settings;
+    settings.threads = 1;
+    ImportResult result;
+    if (is_demo_picture(file)) {
+        import_demo_picture(file, nullptr, settings, &result);
+        return write_result(name, mode13_width, mode13_height, result);
+    }
+    Photo photo;
+    if (!decode_pcx_photo(file.data(), file.size(), &photo, &error, photo_max_pixels)) return refuse(name, error);
+    std::vector<std::uint8_t>().swap(file);
+    import_photo(photo, nullptr, settings, &result);
+    return write_result(name, photo.width, photo.height, result);
+}
+
 /* The import itself; its status. */
 int import_pixels(int argc, char** argv) {
+    if (argc == 2) return import_pcx(argv[1]);
     long width = 0, height = 0;
     if ((argc != 4 && argc != 5) || !parse_size(argv[2], &width) || !parse_size(argv[3], &height)) {
-        std::fprintf(stderr, "usage: quorvel-import PHOTO WIDTH HEIGHT [PIXELS] (RGBA, 4 bytes a pixel)\n");
+        std::fprintf(stderr, "usage: quorvel-import PHOTO WIDTH HEIGHT [PIXELS] (RGBA, 4 bytes a pixel)\n"
+                             "   or: quorvel-import PICTURE.PCX\n");
         return 2;
     }
     const char* name = argv[1];
@@ -112,13 +157,7 @@ int import_pixels(int argc, char** argv) {
     settings.threads = 1;
     ImportResult result;
     import_photo(photo, nullptr, settings, &result);
-    if (!write_import_folder(".", result, &error)) {
-        std::fprintf(stderr, "quorvel-import: %s\n", error.c_str());
-        return 1;
-    }
-    std::printf("quorvel-import: %s (%d x %d) -> %s, %s, %s\n", name, photo.width, photo.height, colour_picture_name,
-                height_picture_name, shade_table_name);
-    return 0;
+    return write_result(name, photo.width, photo.height, result);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 /* main.cpp - quorvel-import PHOTO [FOLDER]: a photo made ready for the demo.
 
+   A 320 x 200, 256-colour PCX the demo can show as it is keeps its pixels
+   and palette (is_demo_picture); only its heights and its table are made.
    Everything is read, checked and computed before anything is written, so a
    bad photo or height picture leaves the folder as it was.  Imports that
    take longer than a moment say what they are doing on one line of
@@ -9,9 +11,11 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "demo/demo_files.h"
+#include "machine/mode13.h"
 #include "importer/import.h"
 #include "importer/import_options.h"
 #include "process/program.h"
@@ -42,15 +46,28 @@ void show_step(const char* step) {
     line_shown = true;
 }
 
+void refuse(const std::string& path, const std::string& reason) {
+    if (line_shown) std::fputc('\n', stderr);
+    std::fprintf(stderr, "quorvel-import: %s: %s; nothing written\n", path.c_str(), reason.c_str());
+}
+
+bool read(const std::string& path, std::vector<std::uint8_t>* bytes) {
+    std::string error;
+    if (read_photo_file(path, bytes, &error)) return true;
+    refuse(path, error);
+    return false;
+}
+
+bool decode(const std::string& path, const std::vector<std::uint8_t>& bytes, Photo* photo) {
+    std::string error;
+    if (decode_photo(bytes.data(), bytes.size(), photo, &error)) return true;
+    refuse(path, error);
+    return false;
+}
+
 bool load(const std::string& path, Photo* photo) {
     std::vector<std::uint8_t> bytes;
-    std::string error;
-    if (!read_photo_file(path, &bytes, &error) || !decode_photo(bytes.data(), bytes.size(), photo, &error)) {
-        if (line_shown) std::fputc('\n', stderr);
-        std::fprintf(stderr, "quorvel-import: %s: %s; nothing written\n", path.c_str(), error.c_str());
-        return false;
-    }
-    return true;
+    return read(path, &bytes) && decode(path, bytes, photo);
 }
 
 /* A quit signal came: nothing was written. */
@@ -80,14 +97,32 @@ int import_command(int argc, char** argv) {
     }
     photo_name = command.photo;
     show_step("reading");
+    std::vector<std::uint8_t> bytes;
+    if (!read(command.photo, &bytes)) return 1;
+    const bool kept = is_demo_picture(bytes);
+    if (kept && command.settings.dither) {
+        refuse(command.photo, "a 320 x 200, 256-colour PCX keeps its own pixels and palette, so --dither does "
+                              "not apply to it (leave it out)");
+        return 2;
+    }
     Photo photo, height;
-    if (!load(command.photo, &photo)) return 1;
+    if (kept) {
+        photo.width = mode13_width;   /* for the closing line */
+        photo.height = mode13_height;
+    } else {
+        if (!decode(command.photo, bytes, &photo)) return 1;
+        std::vector<std::uint8_t>().swap(bytes);   /* only the pixels are needed from here on */
+    }
     if (!command.height.empty() && !load(command.height, &height)) return 1;
     if (interrupted()) return 1;
 
     ImportResult result;
+    const Photo* height_photo = command.height.empty() ? nullptr : &height;
     try {
-        import_photo(photo, command.height.empty() ? nullptr : &height, command.settings, &result, show_step);
+        if (kept)
+            import_demo_picture(bytes, height_photo, command.settings, &result, show_step);
+        else
+            import_photo(photo, height_photo, command.settings, &result, show_step);
     } catch (const std::bad_alloc&) {
         if (line_shown) std::fputc('\n', stderr);
         std::fprintf(stderr, "quorvel-import: %s: not enough memory for a %d x %d picture; nothing written\n",
@@ -102,8 +137,9 @@ int import_command(int argc, char** argv) {
         return 1;
     }
     if (line_shown || seconds() >= 0.5)
-        std::fprintf(stderr, "%squorvel-import: %s (%d x %d) -> %s/: %s, %s, %s in %.1f s%s\n",
+        std::fprintf(stderr, "%squorvel-import: %s (%d x %d%s) -> %s/: %s, %s, %s in %.1f s%s\n",
                      line_shown ? "\r" : "", command.photo.c_str(), photo.width, photo.height,
+                     kept ? ", its pixels and palette kept" : "",
                      command.folder.c_str(), colour_picture_name, height_picture_name, shade_table_name, seconds(),
                      line_shown ? "\033[K" : "");
     return 0;

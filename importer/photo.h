@@ -42,10 +42,11 @@ constexpr std::int64_t photo_max_pixels = 50'000'000;
 /* The largest file read at all, before decoding starts. */
 constexpr std::int64_t photo_max_file_bytes = 512ll * 1024 * 1024;
 
-/* Decodes a PNG, JPEG, GIF or WebP file held in memory, told apart by its
-   first bytes.  Reads `size` bytes of `data` only.  On success fills *photo
+/* Decodes a PNG, JPEG, GIF, WebP or PCX file held in memory, told apart
+   by its first bytes (a PCX as decode_pcx_photo in decoders.h reads it).  Reads `size` bytes of `data` only.  On success fills *photo
    (upright, RGB) and returns true; otherwise returns false with a short
-   reason in *error ("truncated", "not a PNG, JPEG, GIF or WebP picture",
+   reason in *error ("truncated", "not a PNG, JPEG, GIF or WebP picture, nor a PCX",
+   "a BMP picture, not a PCX; ...",
    "12000 x 9000 pixels, more than the 50,000,000 accepted", "not enough
    memory for a 8000 x 6000 picture", ...), and *photo is left empty;
    running out of memory is such a failure, never an exception.  Refuses pictures with more than `max_pixels`

@@ -98,10 +98,10 @@ PcxDecodeResult pcx_decode_from(std::int64_t size, PcxByteReader reader, std::ui
     const std::int64_t L = size;
     r.file_size = L;
 
-    std::uint8_t header[pcx_header_size];
-    std::size_t have = gather(reader, 0, header, sizeof header);
-    if (have > pcx_bits_per_pixel_at) r.bits_per_pixel = header[pcx_bits_per_pixel_at];
-    if (have > pcx_planes_at) r.planes = header[pcx_planes_at];
+    static_assert(sizeof r.header == pcx_header_size);
+    const std::size_t have = r.header_bytes = gather(reader, 0, r.header, sizeof r.header);
+    if (have > pcx_bits_per_pixel_at) r.bits_per_pixel = r.header[pcx_bits_per_pixel_at];
+    if (have > pcx_planes_at) r.planes = r.header[pcx_planes_at];
 
     RunDecoder decoder{pixels, capacity, L - not_pixel_bytes};
     for (std::int64_t at = header_size; !decoder.done();) {

@@ -24,6 +24,8 @@ struct PcxDecodeResult {
     std::uint8_t bits_per_pixel = 0;       /* header byte 3, 0 when the file is shorter */
     std::uint8_t planes = 0;               /* header byte 65, 0 when the file is shorter */
     int palette_marker = -1;               /* byte at L - 769, -1 when there is none */
+    std::uint8_t header[128] = {};         /* the file's first bytes, for picture_facts */
+    std::size_t header_bytes = 0;          /* how many of them the file had */
 };
 
 /* Where the decoder gets a file's bytes: read(context, offset, n, &got)

@@ -2,7 +2,8 @@
 
    usage: make_test_photo FORMAT OUT [WIDTH HEIGHT [ORIENTATION]]
    FORMAT is png, jpeg, gif or webp, or png-alpha (half transparent at the
-   left) or jpeg-progressive; the default size is 480 x 300.
+   left) or jpeg-progressive, or pcx24 (24 bits in three planes) or pcx8
+   (256 colours); the default size is 480 x 300.
    FORMAT png-header writes only a PNG's header chunk for any size (0 x 0,
    30000 x 30000, ...), a little picture data and the end chunk, for tests
    of pictures that must be refused before they are decoded.  The
@@ -91,7 +92,7 @@ photo_encoders::Bytes png_header_only(std::uint32_t width, std::uint32_t height)
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: make_test_photo png|png-alpha|png-header|jpeg|jpeg-progressive|gif|webp OUT [WIDTH HEIGHT [ORIENTATION]]\n");
+        std::fprintf(stderr, "usage: make_test_photo png|png-alpha|png-header|jpeg|jpeg-progressive|gif|webp|pcx24|pcx8 OUT [WIDTH HEIGHT [ORIENTATION]]\n");
         return 2;
     }
     std::string format = argv[1];
@@ -124,8 +125,10 @@ int main(int argc, char** argv) {
                                                 : photo_encoders::Bytes{});
     else if (format == "gif") posterise(&rgb), file = photo_encoders::gif(rgb.data(), w, h);
     else if (format == "webp") file = photo_encoders::webp(rgb.data(), w, h, 3);
+    else if (format == "pcx24") file = photo_encoders::pcx24(rgb.data(), w, h);
+    else if (format == "pcx8") file = photo_encoders::pcx8(rgb.data(), w, h);
     else {
-        std::fprintf(stderr, "make_test_photo: %s: not png, jpeg, gif or webp\n", argv[1]);
+        std::fprintf(stderr, "make_test_photo: %s: not png, jpeg, gif, webp, pcx24 or pcx8\n", argv[1]);
         return 2;
     }
     std::FILE* f = file.empty() ? nullptr : std::fopen(argv[2], "wb");

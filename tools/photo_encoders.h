@@ -1,4 +1,4 @@
-/* photo_encoders.h - small PNG, JPEG, GIF and WebP files made in memory,
+/* photo_encoders.h - small PNG, JPEG, GIF, WebP and PCX files made in memory,
    for the importer's tests and their fixture tool.
 
    Plain wrappers over the encoders of the same libraries the importer
@@ -19,6 +19,9 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <webp/encode.h>
+
+#include "pcx/pcx_encode.h"
+#include "pcx/pcx_format.h"
 
 namespace photo_encoders {
 
@@ -168,6 +171,58 @@ inline Bytes webp(const std::uint8_t* pixels, int width, int height, int channel
     Bytes out(encoded, encoded + size);
     WebPFree(encoded);
     return out;
+}
+
+/* PCX of 24 bits in three planes: each line holds the red, green and blue
+   planes in turn, each padded to an even length and run-length encoded on
+   its own, as paint programs write them. */
+inline Bytes pcx24(const std::uint8_t* pixels, int width, int height) {
+    const int line_bytes = (width + 1) & ~1;
+    Bytes out(pcx_header_size, 0);
+    auto put16 = [&](std::size_t at, int v) {
+        out[at] = static_cast<std::uint8_t>(v);
+        out[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    };
+    out[pcx_manufacturer_at] = pcx_manufacturer_zsoft;
+    out[pcx_version_at] = pcx_version_256_colours;
+    out[pcx_encoding_at] = pcx_encoding_run_length;
+    out[pcx_bits_per_pixel_at] = 8;
+    put16(pcx_x_max_at, width - 1);
+    put16(pcx_y_max_at, height - 1);
+    out[pcx_planes_at] = 3;
+    put16(pcx_bytes_per_line_at, line_bytes);
+    out[pcx_palette_info_at] = pcx_palette_info_colour;
+    std::vector<std::uint8_t> plane(line_bytes);
+    for (int y = 0; y < height; ++y)
+        for (int c = 0; c < 3; ++c) {
+            for (int x = 0; x < line_bytes; ++x)
+                plane[x] = x < width ? pixels[(std::size_t(y) * width + x) * 3 + c] : 0;
+            for (int x = 0; x < line_bytes;) {
+                int run = 1;
+                while (x + run < line_bytes && run < pcx_longest_run && plane[x + run] == plane[x]) ++run;
+                if (run > 1 || pcx_is_run(plane[x])) out.push_back(pcx_run_byte(run));
+                out.push_back(plane[x]);
+                x += run;
+            }
+        }
+    return out;
+}
+
+/* PCX of 8 bits in one plane with a 256-colour palette: each pixel the
+   nearest of a 6 x 6 x 6 colour cube (entries 0..215). */
+inline Bytes pcx8(const std::uint8_t* pixels, int width, int height) {
+    std::uint8_t palette[256][3] = {};
+    for (int i = 0; i < 216; ++i) {
+        palette[i][0] = static_cast<std::uint8_t>(i / 36 * 63 / 5);
+        palette[i][1] = static_cast<std::uint8_t>(i / 6 % 6 * 63 / 5);
+        palette[i][2] = static_cast<std::uint8_t>(i % 6 * 63 / 5);
+    }
+    std::vector<std::uint8_t> indices(std::size_t(width) * height);
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        auto level = [&](int c) { return (pixels[3 * i + c] * 5 + 127) / 255; };
+        indices[i] = static_cast<std::uint8_t>(level(0) * 36 + level(1) * 6 + level(2));
+    }
+    return encode_pcx_picture(indices.data(), width, height, palette);
 }
 
 }  // namespace photo_encoders

@@ -31,6 +31,54 @@ printf '320 100 0\n200 60 0\n200 60 2\n' > mouse.txt
 grep -q 'Quorvel - Coded By' demo.txt || fail "quorvel did not end normally"
 "$BIN/relief_check" out-jpeg shot.pcx 100 60 >/dev/null || fail "the lit frame differs from the rules"
 
+# A 320 x 200, 256-colour PCX keeps its pixels and palette: vf2.pcx is the
+# file itself, FOG.TBL is harnex's for it, the demo lights it by the rules,
+# --relief and --height reach only the heights, --fit has nothing to fit,
+# and --dither is refused.  The page's entry, given the file alone, writes
+# the same three files.  Any other PCX is a photo: a 24-bit PCX gives
+# exactly what the PNG of the same pixels gives.
+"$BIN/make_test_photo" pcx8 own.pcx 320 200 || fail "make_test_photo pcx8"
+"$import" own.pcx out-own >out.txt 2>err.txt || fail "own PCX: status $?: $(cat err.txt)"
+cmp -s own.pcx out-own/vf2.pcx || fail "own PCX: vf2.pcx is not the picture itself"
+mkdir harnex-own && cp own.pcx harnex-own/
+(cd harnex-own && "$BIN/harnex" own.pcx </dev/null >/dev/null 2>err.txt) || fail "own PCX: harnex: $(cat harnex-own/err.txt)"
+cmp -s out-own/FOG.TBL harnex-own/FOG.TBL || fail "own PCX: FOG.TBL differs from harnex's"
+(cd out-own && QUORVEL_MOUSE=../mouse.txt QUORVEL_SNAPSHOT=../own-shot.pcx "$BIN/quorvel" >../demo.txt 2>../err.txt) \
+  || fail "quorvel on an own PCX: status $?: $(cat err.txt)"
+"$BIN/relief_check" out-own own-shot.pcx 100 60 >/dev/null || fail "own PCX: the lit frame differs from the rules"
+while IFS='|' read -r options same different; do
+  rm -rf opt && "$import" $options own.pcx opt 2>err.txt || fail "own PCX $options: $(cat err.txt)"
+  for f in $same; do cmp -s "opt/$f" "out-own/$f" || fail "own PCX $options: $f changed"; done
+  for f in $different; do cmp -s "opt/$f" "out-own/$f" && fail "own PCX $options: $f did not change"; done
+  cmp -s opt/vf2.pcx own.pcx || fail "own PCX $options: vf2.pcx is not the picture itself"
+done <<'CASES'
+--fit pad|vf2.pcx vf2bw.pcx FOG.TBL|
+--relief 1|vf2.pcx FOG.TBL|vf2bw.pcx
+--height photo.png|vf2.pcx FOG.TBL|vf2bw.pcx
+CASES
+"$import" --height photo.png own.pcx opt-height 2>err.txt && cmp -s opt-height/vf2bw.pcx out-png/vf2bw.pcx \
+  || fail "own PCX --height photo.png: not the heights of photo.png: $(cat err.txt)"
+status=0; "$import" --dither own.pcx dithered-own >out.txt 2>err.txt || status=$?
+[ "$status" -eq 2 ] && [ ! -e dithered-own ] &&
+  grep -q "^quorvel-import: own.pcx: a 320 x 200, 256-colour PCX keeps its own pixels and palette, so --dither does not apply to it (leave it out); nothing written$" err.txt \
+  || fail "own PCX --dither: status $status: $(cat err.txt)"
+mkdir page-own && cp own.pcx page-own/
+(cd page-own && "$BIN/import_pixels" own.pcx >../out.txt 2>../err.txt) || fail "page, own PCX: status $?: $(cat err.txt)"
+grep -q "^quorvel-import: own.pcx (320 x 200) -> vf2.pcx, vf2bw.pcx, FOG.TBL$" out.txt || fail "page, own PCX: said $(cat out.txt)"
+for f in vf2.pcx vf2bw.pcx FOG.TBL; do cmp -s "page-own/$f" "out-own/$f" || fail "page, own PCX: $f differs from the native import's"; done
+"$BIN/make_test_photo" pcx24 photo24.pcx 480 300 || fail "make_test_photo pcx24"
+"$import" photo24.pcx out-24 2>err.txt || fail "24-bit PCX: $(cat err.txt)"
+mkdir page-24 && cp photo24.pcx page-24/
+(cd page-24 && "$BIN/import_pixels" photo24.pcx >/dev/null 2>../err.txt) || fail "page, 24-bit PCX: $(cat err.txt)"
+for f in vf2.pcx vf2bw.pcx FOG.TBL; do
+  cmp -s "out-24/$f" "out-png/$f" || fail "24-bit PCX: $f is not what the PNG gives"
+  cmp -s "page-24/$f" "out-png/$f" || fail "page, 24-bit PCX: $f is not what the PNG gives"
+done
+"$BIN/make_test_photo" pcx8 photo8.pcx 480 300 || fail "make_test_photo pcx8 480 x 300"
+"$import" photo8.pcx out-8 2>err.txt || fail "8-bit PCX of another size: $(cat err.txt)"
+cmp -s out-8/vf2.pcx photo8.pcx && fail "8-bit PCX of another size: kept as it is"
+[ "$(stat -c %s out-8/FOG.TBL)" -eq 65535 ] || fail "8-bit PCX of another size: no table"
+
 # Options reach the files: pad leaves black bars, a separate height picture is used.
 "$import" --fit pad photo.png padded 2>err.txt || fail "--fit pad: $(cat err.txt)"
 cmp -s padded/vf2.pcx out-png/vf2.pcx && fail "--fit pad gave the cropped picture"
