@@ -151,19 +151,26 @@
     step(`Building the shade table for ${chosen.name}…`);
     const built = await Programs.run('harnex', [chosen.name], { [chosen.name]: chosen.bytes }, job);
     if (built.status !== 0) return failed(chosen.name, job);
-    table = madeFile(built.module, demoFiles.shadeTable);
-    link(downloads.table, table);
-    if (await isDefaultPicture(chosen.bytes)) {
-      madeHeight = await Programs.fetchBytes(`data/${demoFiles.heightPicture}`);
+    let files = { colour: chosen.bytes, table: madeFile(built.module, demoFiles.shadeTable), height: null };
+    const isDefault = await isDefaultPicture(chosen.bytes);
+    if (!Programs.isLatest(job)) return;
+    if (isDefault) {
+      files.height = await Programs.fetchBytes(`data/${demoFiles.heightPicture}`);
     } else {
-      if (!Programs.isLatest(job)) return;
       step(`Making the height picture from the brightness of ${chosen.name}…`);
       const made = await Programs.run('quorvel-import', [chosen.name], { [chosen.name]: chosen.bytes }, job);
       if (made.status !== 0) return failed(chosen.name, job);
-      madeHeight = madeFile(made.module, demoFiles.heightPicture);
+      /* A 320 x 200 picture comes back as it went, with Harnex's table; one
+         of another size comes back made to fit, with the table of its own
+         palette. */
+      files = { colour: madeFile(made.module, demoFiles.colourPicture), table: madeFile(made.module, demoFiles.shadeTable),
+        height: madeFile(made.module, demoFiles.heightPicture) };
     }
     if (!Programs.isLatest(job)) return;
-    picture = { name: chosen.name, bytes: chosen.bytes };
+    picture = { name: chosen.name, bytes: files.colour };
+    table = files.table;
+    madeHeight = files.height;
+    link(downloads.table, table);
     link(downloads.picture, picture.bytes);
     await runDemo(job);
   }
@@ -265,9 +272,14 @@
     }
     if (!Programs.isLatest(job)) return;
     const kind = kindOf(chosen.bytes);
-    if (kind === 'photo') await runImport(chosen, job);
-    else if (kind === 'pcx') await runPicture(chosen, job);
-    else await refuse(refusalOf(chosen.name, chosen.bytes), job);
+    try {
+      if (kind === 'photo') await runImport(chosen, job);
+      else if (kind === 'pcx') await runPicture(chosen, job);
+      else await refuse(refusalOf(chosen.name, chosen.bytes), job);
+    } catch (error) {
+      /* The site's own files could not be fetched (the server went away). */
+      await refuse(`${chosen.name}: ${error.message}`, job);
+    }
   }
 
   /* A height picture replaces the made one: at once when the picture is

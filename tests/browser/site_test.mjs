@@ -442,12 +442,21 @@ async function generatorPage(browser, url) {
   await page.keyboard.press('Control+BracketLeft');
   await waitForDemo(page, 'the picture lit after its key');
   check(await page.isHidden('#key'), 'the key wait is still said after the key');
+  /* The text screen holds what each program printed in turn: harnex as
+     native harnex, then the importer's line naming the picture. */
+  const importFolder = folderWith({ 'ramps.pcx': ramps });
+  const imported = runNative('quorvel-import', ['ramps.pcx'], importFolder, {});
+  check(imported.status === 0, `native quorvel-import ramps.pcx failed (${imported.status}): ${imported.stderr}`);
   const [, text] = await pageText(page);
-  check(text.trimEnd() === (native.stdout + native.stderr).trimEnd(),
-    `harnex console: ${JSON.stringify(text)}, native printed ${JSON.stringify(native.stdout + native.stderr)}`);
+  const harnexText = `${(native.stdout + native.stderr).trimEnd()}\n`;
+  check(text.startsWith(harnexText) && /^quorvel-import: ramps\.pcx /.test(text.slice(harnexText.length)),
+    `console: ${JSON.stringify(text)}, native harnex printed ${JSON.stringify(native.stdout + native.stderr)}`);
   const made = await offeredFiles(page);
   check(made['FOG.TBL'].equals(nativeTable), `the downloaded FOG.TBL (${made['FOG.TBL'].length} bytes) differs from native harnex's (${nativeTable.length})`);
   check(made['vf2.pcx'].equals(fs.readFileSync(ramps)), 'the downloaded vf2.pcx is not the picture chosen');
+  const ownHeights = fs.readFileSync(path.join(importFolder, 'vf2bw.pcx'));
+  check(made['vf2bw.pcx'].equals(ownHeights), 'the downloaded vf2bw.pcx is not the one native quorvel-import makes from the picture');
+  await expectLitAsNative(page, made, false, 0.5, 0.5, 'the picture lit with its own heights');
 
   /* A 24-bit picture is refused with the generator's own message. */
   const refusedFolder = folderWith({ 'planes3.pcx': planes3 });
