@@ -311,10 +311,23 @@
     step('This page must be served by a web server (see the message).');
     return;
   }
-  Programs.setUpControls(() => lit && picture !== null, (state) => { keyOverlay.hidden = state !== 'waiting-key'; });
+  Programs.setUpControls(() => lit && picture !== null, (state) => {
+    keyOverlay.hidden = state !== 'waiting-key';
+    /* A key typed into the file chooser just used would be the chooser's
+       (it would open again), not the one Harnex waits for. */
+    if (state === 'waiting-key' && document.activeElement && document.activeElement.tagName === 'INPUT')
+      document.activeElement.blur();
+  });
+  let keyWaited = false;
   const stateWords = () => {
-    if (document.body.dataset.state === 'waiting-key')
+    const { state, program } = document.body.dataset;
+    if (state === 'waiting-key') {
+      keyWaited = true;
       step(`The shade table is on the screen: press any key, or tap the picture, to write ${demoFiles.shadeTable}.`);
+    } else if (keyWaited && program === 'harnex' && state === 'running') {
+      step(`Writing ${demoFiles.shadeTable}…`);
+    }
+    if (state !== 'waiting-key' && state !== 'running') keyWaited = false;
   };
   new MutationObserver(stateWords).observe(document.body, { attributes: true, attributeFilter: ['data-state'] });
 

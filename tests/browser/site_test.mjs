@@ -372,6 +372,19 @@ async function touchPage(browser, url) {
   const expected = nativeDemoFrame(defaults, point.x, point.y);
   await expectCanvas(page, expected.rgba, `touch at client (${point.clientX}, ${point.clientY}) = driver (${point.x}, ${point.y})`);
   await context.close();
+
+  /* The narrowest phone: nothing wider than the window, the picture at
+     4:3 within it. */
+  const narrow = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 320, height: 640 } });
+  const small = watch(await narrow.newPage(), 'index.html (320 px)');
+  await small.goto(`${url}/index.html`);
+  await waitForState(small, 'running', 'demo page (320 px)');
+  const layout = await small.evaluate(() => ({ scrollWidth: document.documentElement.scrollWidth, width: innerWidth,
+    screen: document.getElementById('screen').getBoundingClientRect().toJSON() }));
+  check(layout.scrollWidth <= layout.width && layout.screen.left >= 0 && layout.screen.right <= layout.width &&
+    Math.abs(layout.screen.width * 3 - layout.screen.height * 4) < 1,
+  `the demo page at 320 px: ${layout.scrollWidth} px wide, the picture at ${JSON.stringify(layout.screen)}`);
+  await narrow.close();
 }
 
 async function generatorPage(browser, url) {
@@ -417,6 +430,9 @@ async function generatorPage(browser, url) {
      many frames whatever the machine's speed. */
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 20 });
+  /* As after a person's choice, the chooser has the focus: the key must
+     still reach Harnex. */
+  await page.focus('#picture');
   await page.setInputFiles('#picture', ramps);
   await waitForState(page, 'running', 'generator page');
   /* Slowed twentyfold the build takes seconds, more on a loaded machine:
