@@ -16,8 +16,8 @@
    the latest job is: loading, running, waiting-key (the program waits for
    a key), ended (with data-status), failed, or a page's own (refused);
    data-job is the latest job's number, data-program names the program
-   of its latest run, and data-programs
-   counts the instances started and not yet ended.
+   of its latest run, and data-programs counts the instances started and
+   not yet ended.
 
    A job's runs write one after another into the text screen, cleared when
    the next job begins.  A run that fails (a status other than 0, or an
@@ -137,7 +137,7 @@ const Programs = (() => {
       };
     });
     current = record;
-    if (latest === job) clearScreen();
+    clearScreen();
     try {
       if (!wasm[name]) wasm[name] = await fetchBytes(`${name}.wasm`);
     } catch (error) {
