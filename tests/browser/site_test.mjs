@@ -468,6 +468,9 @@ async function generatorPage(browser, url) {
   check(text.startsWith(harnexText) && /^quorvel-import: ramps\.pcx /.test(text.slice(harnexText.length)),
     `console: ${JSON.stringify(text)}, native harnex printed ${JSON.stringify(native.stdout + native.stderr)}`);
   const made = await offeredFiles(page);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  check(download.suggestedFilename() === 'FOG.TBL', `the download is named ${download.suggestedFilename()}`);
+  check(fs.readFileSync(await download.path()).equals(made['FOG.TBL']), 'the FOG.TBL downloaded is not the one the link holds');
   check(made['FOG.TBL'].equals(nativeTable), `the downloaded FOG.TBL (${made['FOG.TBL'].length} bytes) differs from native harnex's (${nativeTable.length})`);
   check(made['vf2.pcx'].equals(fs.readFileSync(ramps)), 'the downloaded vf2.pcx is not the picture chosen');
   const ownHeights = fs.readFileSync(path.join(importFolder, 'vf2bw.pcx'));
@@ -511,13 +514,24 @@ async function waitForDemo(page, what, since = 0, timeout = 60000) {
   });
 }
 
-/* The three files the page offers once a picture is lit, downloaded. */
+/* The three files the page offers once a picture is lit: each link shown,
+   naming its file, and the bytes it holds.  (Clicked one after another,
+   Chromium's limit on a page's many downloads may drop one now and then,
+   so the bytes are read from the link; generatorPage clicks one for real.) */
 async function offeredFiles(page) {
   const files = {};
   for (const [id, name] of [['#download-picture', 'vf2.pcx'], ['#download-height', 'vf2bw.pcx'], ['#download', 'FOG.TBL']]) {
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click(id)]);
-    check(download.suggestedFilename() === name, `${id} downloads ${download.suggestedFilename()}, not ${name}`);
-    files[name] = fs.readFileSync(await download.path());
+    const link = await page.evaluate(async (i) => {
+      const a = document.querySelector(i);
+      if (!a.href || !a.checkVisibility()) return { shown: false };
+      const bytes = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
+      let text = '';
+      for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
+      return { shown: true, name: a.getAttribute('download'), bytes: btoa(text) };
+    }, id);
+    check(link.shown, `${id} is not offered`);
+    check(link.name === name, `${id} downloads ${link.name}, not ${name}`);
+    files[name] = Buffer.from(link.bytes, 'base64');
   }
   return files;
 }
