@@ -601,6 +601,13 @@ async function generatorAtSize(browser, url, width, height, touch) {
     await waitForDemo(page, `${size}: the height picture chosen taken back`, job);
     const own = await offeredFiles(page);
     check(own['vf2bw.pcx'].equals(pcxFiles['vf2bw.pcx']), `${size}: the height picture taken back is not the picture's own again`);
+    /* A height picture that is no PCX is refused in sight; the lit picture stays. */
+    job = await page.evaluate(() => Number(document.body.dataset.job));
+    await page.setInputFiles('#height', { name: 'relief.png', mimeType: 'image/png', buffer: Buffer.alloc(0) });
+    const refusedHeight = await messageInSight(page, `${size}: an empty height picture`);
+    check(/^relief\.png: an empty file, not a PCX height picture/.test(refusedHeight), `${size}: an empty height picture: ${JSON.stringify(refusedHeight)}`);
+    check(await page.evaluate((j) => Number(document.body.dataset.job) === j && document.body.dataset.state === 'running', job),
+      `${size}: an empty height picture stopped the lit picture`);
   }
 
   const photo = makeTestPhoto(folder, 'photo.png', 'png', '400', '300');
