@@ -3,6 +3,9 @@
 
 (async () => {
   Programs.setUpScreen();
+  /* There is always the demo to run again once it stops. */
+  Programs.setUpControls(() => true);
+  if (!Programs.served()) return;
   /* The demo's files as demo/demo_files.h names them (the build writes the
      names in), and the toolkit's font. */
   const names = ['@QUORVEL_HEIGHT_PICTURE_NAME@', '@QUORVEL_COLOUR_PICTURE_NAME@', '@QUORVEL_SHADE_TABLE_NAME@',
@@ -13,6 +16,7 @@
     files = Object.fromEntries(names.map((n, i) => [n, bytes[i]]));
   } catch (error) {
     Programs.write(String(error.message));
+    Programs.showMessage(`The demo's pictures could not be loaded: ${error.message}`);
     document.body.dataset.state = 'failed';
     return;
   }

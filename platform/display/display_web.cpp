@@ -2,15 +2,27 @@
 
    The page has one thread, so nothing runs beside the program: at its host
    service points the program itself shows the newest frame on the page's
-   <canvas id="screen"> and, once its share of an animation frame is used,
-   gives the browser its turn (ASYNCIFY unwinds the program's stack into an
-   awaited requestAnimationFrame and rewinds it after).  The browser's
+   <canvas id="screen"> and gives the browser its turn (ASYNCIFY unwinds the
+   program's stack into an awaited requestAnimationFrame and rewinds it
+   after).  A program that draws frames (one mouse read a frame, as the
+   demo polls) gets one frame per animation frame: its turn ends at the
+   first service point after a frame's read, since a second frame in the
+   same animation frame is never seen.  A program that never reads the
+   mouse (the generator's table build) keeps the page for a share of each
+   animation frame instead, so its work is not slowed to one step a frame.
+   A drawing program whose frames stopped changing with nothing new from
+   the page rests: its turn lasts until the page has input for it or asks
+   it to stop, since drawing again from the same input draws the same
+   frame (the demo's frame is a function of the mouse alone), and a page
+   at rest then costs the browser nothing.  The browser's
    events arrive in that turn; the page only queues what they said (the
    pointer over the canvas in driver units, DOM button numbers, a key's
    key, code, location and modifier flags) and its own requests (its "End"
    control is a right click; a restart asks to stop).  The program drains
    the queue after each turn, translates (display_web_translate.h) and
-   posts; what a key or a click means to the PC is the program's.
+   posts; what a key or a click means to the PC is the program's.  While
+   the program waits for a key the page is told (Module.onKeyWait), so it
+   can say so and take a tap as the key.
 
    The canvas's drawing buffer is the 320 x 200 picture; its CSS box may be
    any size, and the pointer maps from that box to driver units. */
@@ -26,10 +38,15 @@
 
 namespace {
 
-/* The program may keep the page to itself this long before the browser
-   gets its turn: half a 60 Hz frame, so the browser has the rest for the
-   drawing and its events. */
+/* A program that draws no frames may keep the page to itself this long
+   before the browser gets its turn: half a 60 Hz frame, so the browser has
+   the rest for the drawing and its events. */
 constexpr double work_budget_ms = 8.0;
+
+/* A drawing program rests once this long has passed with no new frame
+   and no input: many publication periods, so a frame held back by the
+   publication rate has been shown by then. */
+constexpr double rest_after_ms = 250.0;
 
 /* Frames are published at most this often: more often than the page's own
    refresh, so the one shown at a turn is at most a few ms old.  A
@@ -50,7 +67,18 @@ EM_JS(int, web_attach, (), {
     if (!context) return 0;
     canvas.width = 320;
     canvas.height = 200;
-    var state = { canvas: canvas, context: context, queue: [], stop: false, shown: 0, listeners: [] };
+    var state = { canvas: canvas, context: context, queue: [], stop: false, shown: 0, listeners: [], wake: null };
+    /* A resting program wakes for anything queued and for a stop; the
+       page's controls post and rouse through these too. */
+    state.rouse = function() {
+        var wake = state.wake;
+        state.wake = null;
+        if (wake) wake();
+    };
+    state.post = function(e) {
+        state.queue.push(e);
+        state.rouse();
+    };
     Module.webDisplay = state;
     /* The box the CSS gives the canvas is what the person sees: driver
        units are whole fractions of it, clamped to the picture. */
@@ -59,7 +87,7 @@ EM_JS(int, web_attach, (), {
         if (box.width <= 0 || box.height <= 0) return;
         var x = Math.floor((clientX - box.left) * 640 / box.width);
         var y = Math.floor((clientY - box.top) * 200 / box.height);
-        state.queue.push([1, Math.min(639, Math.max(0, x)), Math.min(199, Math.max(0, y)), "", ""]);
+        state.post([1, Math.min(639, Math.max(0, x)), Math.min(199, Math.max(0, y)), "", ""]);
     }
     function listen(target, type, handler, options) {
         target.addEventListener(type, handler, options);
@@ -68,10 +96,10 @@ EM_JS(int, web_attach, (), {
     listen(canvas, 'mousemove', function(e) { place(e.clientX, e.clientY); });
     listen(canvas, 'mousedown', function(e) {
         place(e.clientX, e.clientY);
-        state.queue.push([2, e.button, 0, "", ""]);
+        state.post([2, e.button, 0, "", ""]);
         e.preventDefault();
     });
-    listen(window, 'mouseup', function(e) { state.queue.push([3, e.button, 0, "", ""]); });
+    listen(window, 'mouseup', function(e) { state.post([3, e.button, 0, "", ""]); });
     listen(canvas, 'contextmenu', function(e) { e.preventDefault(); });
     /* One finger moves the light; a cancelled touch makes no mouse clicks. */
     function touch(e) {
@@ -90,7 +118,7 @@ EM_JS(int, web_attach, (), {
         var flags = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
                     (e.getModifierState && e.getModifierState('CapsLock') ? 8 : 0) |
                     (e.getModifierState && e.getModifierState('NumLock') ? 16 : 0);
-        state.queue.push([4, e.location, flags, e.key, e.code]);
+        state.post([4, e.location, flags, e.key, e.code]);
     });
     return 1;
 });
@@ -111,6 +139,23 @@ EM_JS(void, web_draw, (const std::uint8_t* rgba), {
     state.context.putImageData(new ImageData(pixels, 320, 200), 0, 0);
     state.shown++;
     state.canvas.dataset.frames = String(state.shown);
+});
+
+/* Counts the browser's turns and the program frames drawn by each, so the
+   page (and its tests) can see one frame is drawn per animation frame. */
+EM_JS(void, web_count_turn, (double program_frames), {
+    var state = Module.webDisplay;
+    if (!state) return;
+    state.turns = (state.turns || 0) + 1;
+    state.programFrames = program_frames;
+});
+
+/* Tells the page whether the program waits for a key (Module.onKeyWait),
+   so it can say so and offer a tap for the key. */
+EM_JS(void, web_note_key_wait, (int waiting), {
+    var state = Module.webDisplay;
+    if (state) state.waitingForKey = !!waiting;
+    if (Module.onKeyWait) Module.onKeyWait(!!waiting);
 });
 
 /* Takes the oldest queued event: its kind (web_event_none when the queue
@@ -136,15 +181,30 @@ EM_ASYNC_JS(void, web_next_animation_frame, (), {
     await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
 });
 
+/* Returns once the page queued something or asked for a stop; meanwhile
+   the page's display record reads resting (for the page's tests). */
+EM_ASYNC_JS(void, web_next_page_input, (), {
+    var state = Module.webDisplay;
+    if (!state || state.queue.length || state.stop) return;
+    state.resting = true;
+    await new Promise(function(resolve) { state.wake = resolve; });
+    state.resting = false;
+});
+
 const ProgramServices* program = nullptr;
 bool open = false;
 double resumed_at = 0;
+std::uint64_t frames_at_turn = 0;   /* program frames drawn when the browser last had its turn */
+bool draws_frames = false;          /* the program has read the mouse as a frame's start */
+bool waiting_for_key = false;       /* the page was told the program waits for a key */
+double changed_at = 0;              /* when a new frame was last shown or input last came */
 DisplayFrame frame;              /* the newest frame taken */
 std::uint32_t rgba[mode13_pixels];
 
 /* Draws the newest published frame if it is new; false when none was. */
 bool show_newest_frame() {
     if (!program->take_frame(&frame, frame.serial)) return false;
+    changed_at = emscripten_get_now();
     std::uint32_t colour[256];
     vga_dac_to_rgba(frame.dac, colour);
     vga_convert_frame(frame.pixels, colour, rgba);
@@ -152,13 +212,16 @@ bool show_newest_frame() {
     return true;
 }
 
-/* Translates and posts everything the page queued. */
-void post_page_input() {
+/* Translates and posts everything the page queued; true if it had
+   queued anything. */
+bool post_page_input() {
     int fields[2] = {0, 0};
     char key[64], code[64];
+    bool any = false;
     for (;;) {
         int kind = web_next_event(fields, key, sizeof key, code, sizeof code);
-        if (kind == web_event_none) return;
+        if (kind == web_event_none) return any;
+        any = true;
         HostEvent e{};
         switch (kind) {
         case web_event_move:
@@ -185,12 +248,19 @@ void post_page_input() {
     }
 }
 
-/* Lets the browser run until its next animation frame, then posts what
-   arrived meanwhile and the page's stop. */
+/* Lets the browser run until its next animation frame (or, for a drawing
+   program with nothing new for a while, until the page has input for it
+   or asks it to stop), then posts what arrived meanwhile and the page's
+   stop. */
 void give_browser_its_turn() {
-    web_next_animation_frame();
+    frames_at_turn = program->program_frames();
+    web_count_turn(static_cast<double>(frames_at_turn));
+    if (draws_frames && emscripten_get_now() - changed_at > rest_after_ms)
+        web_next_page_input();
+    else
+        web_next_animation_frame();
     resumed_at = emscripten_get_now();
-    post_page_input();
+    if (post_page_input()) changed_at = resumed_at;
     if (web_stop_asked()) {
         HostEvent stop{};
         stop.kind = HostEvent::page_stop;
@@ -206,13 +276,24 @@ bool web_open(const ProgramServices* services, const char*, int, std::string* er
     }
     program = services;
     frame.serial = 0;
+    frames_at_turn = services->program_frames();
+    draws_frames = false;
+    waiting_for_key = false;
     open = true;
-    resumed_at = emscripten_get_now();
+    resumed_at = changed_at = emscripten_get_now();
     return true;
+}
+
+/* The page hears of a key wait's start and end once each. */
+void note_key_wait(bool waiting) {
+    if (waiting == waiting_for_key) return;
+    waiting_for_key = waiting;
+    web_note_key_wait(waiting ? 1 : 0);
 }
 
 void web_close() {
     if (!open) return;
+    note_key_wait(false);
     show_newest_frame();
     web_detach();
     open = false;
@@ -225,6 +306,7 @@ bool web_is_open() { return open; }
 void web_warp_pointer(int, int) {}
 
 void web_wait_for_input() {
+    note_key_wait(true);
     show_newest_frame();
     give_browser_its_turn();
 }
@@ -233,10 +315,17 @@ int web_refresh_rate() { return publications_per_second; }
 
 void web_service() {
     if (!open) return;
+    note_key_wait(false);
     /* What the page queued since (its controls too) reaches the program
        before it reads the pointer. */
-    post_page_input();
-    if (emscripten_get_now() - resumed_at < work_budget_ms) return;
+    if (post_page_input()) changed_at = emscripten_get_now();
+    if (program->program_frames() != frames_at_turn) {
+        draws_frames = true;
+    } else if (draws_frames || emscripten_get_now() - resumed_at < work_budget_ms) {
+        /* A drawing program's turn comes with its next frame, whatever
+           the clock says, so every animation frame has exactly one. */
+        return;
+    }
     show_newest_frame();
     give_browser_its_turn();
 }

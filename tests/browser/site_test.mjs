@@ -219,6 +219,71 @@ async function expectNothingRunning(page, what) {
 const data = (name) => path.join(site, 'data', name);
 const defaults = { 'vf2bw.pcx': data('vf2bw.pcx'), 'vf2.pcx': data('vf2.pcx'), 'FOG.TBL': data('FOG.TBL') };
 
+/* While the pointer moves the demo draws one frame per animation frame
+   (the display's count of its turns and of the frames drawn by each); with
+   the pointer still it comes to rest and draws none.  The main thread's
+   busy share at rest is printed: Chromium's TaskDuration over about three
+   seconds of animation frames.  It depends on the machine's load, so it is
+   only printed. */
+async function demoAtRest(page) {
+  const counts = () => page.evaluate(() => Programs.displayCounts());
+  const moving = await counts();
+  for (let i = 0; i < 20; ++i) {
+    const point = await pointOnCanvas(page, 0.2 + i * 0.03, 0.5);
+    await page.mouse.move(point.clientX, point.clientY);
+    await animationFrames(page, 2);
+  }
+  const moved = await counts();
+  const turns = moved.turns - moving.turns, frames = moved.frames - moving.frames;
+  check(turns > 0 && frames === turns, `the demo drew ${frames} frames in ${turns} animation frames, not one in each`);
+
+  await page.waitForFunction(() => Programs.displayCounts().resting, null, { timeout: 15000 }).catch(() => {
+    throw new Error('the demo never came to rest with the pointer still');
+  });
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  const [before, resting] = [await metrics(), await counts()];
+  await animationFrames(page, 180);
+  const [after, rested] = [await metrics(), await counts()];
+  await cdp.detach();
+  const busy = (100 * (after.TaskDuration - before.TaskDuration)) / (after.Timestamp - before.Timestamp);
+  console.log(`     the demo at rest: main thread ${busy.toFixed(1)} % busy over ${(after.Timestamp - before.Timestamp).toFixed(1)} s ` +
+    `(${frames} frames in ${turns} animation frames while the pointer moved, ${rested.frames - resting.frames} at rest)`);
+  check(rested.frames === resting.frames && rested.resting, `the demo at rest drew ${rested.frames - resting.frames} frames`);
+}
+
+/* Opened from disk, each page says it must be served and how. */
+async function pagesFromDisk(browser) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+  for (const name of ['index.html', 'harnex.html']) {
+    const page = await context.newPage();
+    await page.goto(`file://${path.join(site, name)}`);
+    await waitForState(page, 'failed', `${name} from disk`);
+    const message = await messageInSight(page, `${name} from disk`);
+    check(/must be served by a web server/.test(message) && message.includes('make web-serve') &&
+      message.includes('python3 -m http.server'), `${name} from disk says ${JSON.stringify(message)}`);
+  }
+  await context.close();
+}
+
+/* The message box's text, after checking it is shown inside the viewport. */
+async function messageInSight(page, what) {
+  await page.waitForSelector('#message:not([hidden])', { timeout: 15000 }).catch(() => {
+    throw new Error(`${what}: no message shown`);
+  });
+  const seen = await page.evaluate(() => {
+    const box = document.getElementById('message');
+    const r = box.getBoundingClientRect();
+    return { text: box.textContent, role: box.getAttribute('role'), top: r.top, bottom: r.bottom, left: r.left,
+      right: r.right, width: innerWidth, height: innerHeight };
+  });
+  check(seen.role === 'alert' && seen.top >= 0 && seen.left >= 0 && seen.bottom <= seen.height && seen.right <= seen.width,
+    `${what}: the message box is at (${seen.left}, ${seen.top})-(${seen.right}, ${seen.bottom}), outside the ` +
+    `${seen.width} x ${seen.height} viewport (role ${seen.role})`);
+  return seen.text;
+}
+
 async function demoPage(browser, url) {
   const page = watch(await browser.newPage({ viewport: { width: 1280, height: 900 } }), 'index.html');
   await page.goto(`${url}/index.html`);
@@ -239,6 +304,7 @@ async function demoPage(browser, url) {
   const centre = nativeDemoFrame(defaults, 320, 100);
   await expectCanvas(page, centre.rgba, 'demo at start (light centred)');
   if (options.screenshot) await page.screenshot({ path: options.screenshot });
+  await demoAtRest(page);
 
   for (const [fx, fy] of [[0.3, 0.7], [0.8, 0.25], [1, 1]]) {
     const point = await pointOnCanvas(page, fx, fy);
@@ -306,6 +372,19 @@ async function touchPage(browser, url) {
   const expected = nativeDemoFrame(defaults, point.x, point.y);
   await expectCanvas(page, expected.rgba, `touch at client (${point.clientX}, ${point.clientY}) = driver (${point.x}, ${point.y})`);
   await context.close();
+
+  /* The narrowest phone: nothing wider than the window, the picture at
+     4:3 within it. */
+  const narrow = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 320, height: 640 } });
+  const small = watch(await narrow.newPage(), 'index.html (320 px)');
+  await small.goto(`${url}/index.html`);
+  await waitForState(small, 'running', 'demo page (320 px)');
+  const layout = await small.evaluate(() => ({ scrollWidth: document.documentElement.scrollWidth, width: innerWidth,
+    screen: document.getElementById('screen').getBoundingClientRect().toJSON() }));
+  check(layout.scrollWidth <= layout.width && layout.screen.left >= 0 && layout.screen.right <= layout.width &&
+    Math.abs(layout.screen.width * 3 - layout.screen.height * 4) < 1,
+  `the demo page at 320 px: ${layout.scrollWidth} px wide, the picture at ${JSON.stringify(layout.screen)}`);
+  await narrow.close();
 }
 
 async function generatorPage(browser, url) {
@@ -351,6 +430,9 @@ async function generatorPage(browser, url) {
      many frames whatever the machine's speed. */
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 20 });
+  /* As after a person's choice, the chooser has the focus: the key must
+     still reach Harnex. */
+  await page.focus('#picture');
   await page.setInputFiles('#picture', ramps);
   await waitForState(page, 'running', 'generator page');
   /* Slowed twentyfold the build takes seconds, more on a loaded machine:
@@ -365,26 +447,35 @@ async function generatorPage(browser, url) {
      strip starts over the first one's it takes back up to three of them;
      anything more is a frame out of order. */
   check(widths.every((w, i) => i === 0 || w >= widths[i - 1] - 3), `the progress strip shrank: ${JSON.stringify(widths)}`);
-  /* A bare modifier is no key: the wait goes on until Ctrl+[, echoed. */
+  /* The page says it waits for the key, on the picture too; a bare
+     modifier is no key: the wait goes on until Ctrl+[, echoed. */
+  await waitForState(page, 'waiting-key', 'the table screen');
+  check(await page.isVisible('#key') && /Press any key/.test(await page.textContent('#key')),
+    'the key wait is not said on the picture');
   await page.keyboard.press('Shift');
-  await page.waitForTimeout(100);
-  check((await page.evaluate(() => document.body.dataset.state)) === 'running', 'a bare Shift ended the key wait');
+  await animationFrames(page, 10);
+  check((await page.evaluate(() => document.body.dataset.state)) === 'waiting-key', 'a bare Shift ended the key wait');
   await page.keyboard.press('Control+BracketLeft');
-  await waitForState(page, 'ended', 'generator after its key');
-  const [status, text] = await pageText(page);
-  check(status === '0', `harnex ended with status ${status}: ${text}`);
-  check(text.trimEnd() === (native.stdout + native.stderr).trimEnd(),
-    `harnex console: ${JSON.stringify(text)}, native printed ${JSON.stringify(native.stdout + native.stderr)}`);
+  await waitForDemo(page, 'the picture lit after its key');
+  check(await page.isHidden('#key'), 'the key wait is still said after the key');
+  /* The text screen holds what each program printed in turn: harnex as
+     native harnex, then the importer's line naming the picture. */
+  const importFolder = folderWith({ 'ramps.pcx': ramps });
+  const imported = runNative('quorvel-import', ['ramps.pcx'], importFolder, {});
+  check(imported.status === 0, `native quorvel-import ramps.pcx failed (${imported.status}): ${imported.stderr}`);
+  const [, text] = await pageText(page);
+  const harnexText = `${(native.stdout + native.stderr).trimEnd()}\n`;
+  check(text.startsWith(harnexText) && /^quorvel-import: ramps\.pcx /.test(text.slice(harnexText.length)),
+    `console: ${JSON.stringify(text)}, native harnex printed ${JSON.stringify(native.stdout + native.stderr)}`);
+  const made = await offeredFiles(page);
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
   check(download.suggestedFilename() === 'FOG.TBL', `the download is named ${download.suggestedFilename()}`);
-  const table = fs.readFileSync(await download.path());
-  check(table.equals(nativeTable), `the downloaded FOG.TBL (${table.length} bytes) differs from native harnex's (${nativeTable.length})`);
-
-  /* The demo lit with the person's picture and table, default heights. */
-  await page.click('#demo');
-  await waitForState(page, 'running', 'demo from the generator page');
-  const lit = nativeDemoFrame({ 'vf2.pcx': ramps, 'fog.tbl': path.join(nativeFolder, 'FOG.TBL'), 'vf2bw.pcx': data('vf2bw.pcx') }, 320, 100);
-  await expectCanvas(page, lit.rgba, 'the demo with the chosen picture and its table');
+  check(fs.readFileSync(await download.path()).equals(made['FOG.TBL']), 'the FOG.TBL downloaded is not the one the link holds');
+  check(made['FOG.TBL'].equals(nativeTable), `the downloaded FOG.TBL (${made['FOG.TBL'].length} bytes) differs from native harnex's (${nativeTable.length})`);
+  check(made['vf2.pcx'].equals(fs.readFileSync(ramps)), 'the downloaded vf2.pcx is not the picture chosen');
+  const ownHeights = fs.readFileSync(path.join(importFolder, 'vf2bw.pcx'));
+  check(made['vf2bw.pcx'].equals(ownHeights), 'the downloaded vf2bw.pcx is not the one native quorvel-import makes from the picture');
+  await expectLitAsNative(page, made, false, 0.5, 0.5, 'the picture lit with its own heights');
 
   /* A 24-bit picture is refused with the generator's own message. */
   const refusedFolder = folderWith({ 'planes3.pcx': planes3 });
@@ -398,19 +489,137 @@ async function generatorPage(browser, url) {
   const refusal = (await pageText(page))[1];
   check(refusal.trimEnd() === (refused.stdout + refused.stderr).trimEnd(),
     `24-bit picture: console ${JSON.stringify(refusal)}, native printed ${JSON.stringify(refused.stderr)}`);
-  check(await page.isHidden('#download'), 'a refused picture still offers a download');
+  const message = await messageInSight(page, '24-bit picture');
+  check(message.trimEnd() === refused.stderr.trimEnd(), `24-bit picture: the message box says ${JSON.stringify(message)}`);
+  check(await page.isHidden('#downloads') && await page.isHidden('#again') && await page.isHidden('#end'),
+    'a refused picture still offers downloads, Run again or End');
+  await expectCanvas(page, blankScreen, 'the picture after a refusal');
   await context.close();
 }
 
-/* The three files the page offers after an import, downloaded. */
-async function importDownloads(page) {
+/* The canvas cleared to black. */
+const blankScreen = Buffer.alloc(320 * 200 * 4, 0);
+for (let i = 3; i < blankScreen.length; i += 4) blankScreen[i] = 255;
+
+/* Waits until Quorvel runs for the latest job, one begun after job
+   `since` when given. */
+async function waitForDemo(page, what, since = 0, timeout = 60000) {
+  await page.waitForFunction((after) => document.body.dataset.state === 'running' &&
+    document.body.dataset.program === 'quorvel' && Number(document.body.dataset.job) > after,
+    since, { timeout }).catch(async () => {
+    const now = await page.evaluate(() => [document.body.dataset.state, document.body.dataset.program,
+      document.getElementById('message').textContent, document.getElementById('console').textContent]);
+    throw new Error(`${what}: Quorvel never ran (state ${now[0]}, program ${now[1]}, message ${JSON.stringify(now[2])}, ` +
+      `console ${JSON.stringify(now[3])})`);
+  });
+}
+
+/* The three files the page offers once a picture is lit: each link shown,
+   naming its file, and the bytes it holds.  (Clicked one after another,
+   Chromium's limit on a page's many downloads may drop one now and then,
+   so the bytes are read from the link; generatorPage clicks one for real.) */
+async function offeredFiles(page) {
   const files = {};
   for (const [id, name] of [['#download-picture', 'vf2.pcx'], ['#download-height', 'vf2bw.pcx'], ['#download', 'FOG.TBL']]) {
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click(id)]);
-    check(download.suggestedFilename() === name, `${id} downloads ${download.suggestedFilename()}, not ${name}`);
-    files[name] = fs.readFileSync(await download.path());
+    const link = await page.evaluate(async (i) => {
+      const a = document.querySelector(i);
+      if (!a.href || !a.checkVisibility()) return { shown: false };
+      const bytes = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
+      let text = '';
+      for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
+      return { shown: true, name: a.getAttribute('download'), bytes: btoa(text) };
+    }, id);
+    check(link.shown, `${id} is not offered`);
+    check(link.name === name, `${id} downloads ${link.name}, not ${name}`);
+    files[name] = Buffer.from(link.bytes, 'base64');
   }
   return files;
+}
+
+/* The lit picture with the light where `fx`, `fy` of the canvas is
+   touched (or the mouse is), against native quorvel on the files the page
+   offers. */
+async function expectLitAsNative(page, files, touch, fx, fy, what) {
+  const folder = folderWith({});
+  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(folder, name), bytes);
+  const native = Object.fromEntries(Object.keys(files).map((name) => [name, path.join(folder, name)]));
+  const point = await pointOnCanvas(page, fx, fy);
+  if (touch) await page.touchscreen.tap(point.clientX, point.clientY);
+  else await page.mouse.move(point.clientX, point.clientY);
+  await expectCanvas(page, nativeDemoFrame(native, point.x, point.y).rgba, what);
+}
+
+/* The generator page as a phone and as a desktop shows it: nothing wider
+   than the window, the file choosers in sight and big enough for a
+   finger, the picture at 4:3 within the width; a PCX through its table's
+   key (a tap or a click on the picture) lit with heights of its own, a
+   photo lit, a height picture chosen later lighting it at once, a refused
+   file's message in sight. */
+async function generatorAtSize(browser, url, width, height, touch) {
+  const size = `${width} x ${height}${touch ? ', touch' : ''}`;
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width, height }, hasTouch: touch, isMobile: touch });
+  const page = watch(await context.newPage(), `harnex.html (${size})`);
+  await page.goto(`${url}/harnex.html`);
+  const layout = await page.evaluate(() => {
+    const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+    return { scrollWidth: document.documentElement.scrollWidth, width: innerWidth, height: innerHeight,
+      picture: box('picture'), heights: box('height'), screen: box('screen') };
+  });
+  check(layout.scrollWidth <= layout.width, `${size}: the page is ${layout.scrollWidth} px wide in a ${layout.width} px window`);
+  for (const chooser of ['picture', 'heights']) {
+    const r = layout[chooser];
+    check(r.left >= 0 && r.right <= layout.width && r.bottom <= layout.height && r.height >= 44,
+      `${size}: the ${chooser} chooser is at (${r.left}, ${r.top})-(${r.right}, ${r.bottom}), ${r.height} px high`);
+  }
+  check(layout.screen.left >= 0 && layout.screen.right <= layout.width &&
+    Math.abs(layout.screen.width * 3 - layout.screen.height * 4) < 1, `${size}: the picture is shown ${JSON.stringify(layout.screen)}`);
+
+  const folder = folderWith({});
+  const ramps = path.join(folder, 'ramps.pcx');
+  const made = spawnSync(path.join(nativeBin, 'make_test_picture'), ['ramps', ramps], { encoding: 'utf8' });
+  check(made.status === 0, `make_test_picture ramps: ${made.stderr}`);
+  await page.setInputFiles('#picture', ramps);
+  await waitForState(page, 'waiting-key', `${size}: the table screen`, 30000);
+  const key = await pointOnCanvas(page, 0.5, 0.4);
+  if (touch) await page.touchscreen.tap(key.clientX, key.clientY);
+  else await page.mouse.click(key.clientX, key.clientY);
+  await waitForDemo(page, `${size}: the PCX after a tap on its table`);
+  const pcxFiles = await offeredFiles(page);
+  check(!pcxFiles['vf2bw.pcx'].equals(fs.readFileSync(data('vf2bw.pcx'))), `${size}: the PCX is lit with the default heights`);
+  await expectLitAsNative(page, pcxFiles, touch, 0.3, 0.6, `${size}: the PCX lit with its own heights`);
+
+  if (!touch) {
+    /* A height picture chosen while it is lit: Quorvel starts again with it. */
+    let job = await page.evaluate(() => Number(document.body.dataset.job));
+    await page.setInputFiles('#height', data('vf2bw.pcx'));
+    await waitForDemo(page, `${size}: a height picture chosen later`, job);
+    const chosen = await offeredFiles(page);
+    check(chosen['vf2bw.pcx'].equals(fs.readFileSync(data('vf2bw.pcx'))), `${size}: the height picture chosen is not the one offered`);
+    await expectLitAsNative(page, chosen, touch, 0.7, 0.3, `${size}: the PCX lit with the height picture chosen later`);
+    job = await page.evaluate(() => Number(document.body.dataset.job));
+    await page.setInputFiles('#height', []);
+    await waitForDemo(page, `${size}: the height picture chosen taken back`, job);
+    const own = await offeredFiles(page);
+    check(own['vf2bw.pcx'].equals(pcxFiles['vf2bw.pcx']), `${size}: the height picture taken back is not the picture's own again`);
+    /* A height picture that is no PCX is refused in sight; the lit picture stays. */
+    job = await page.evaluate(() => Number(document.body.dataset.job));
+    await page.setInputFiles('#height', { name: 'relief.png', mimeType: 'image/png', buffer: Buffer.alloc(0) });
+    const refusedHeight = await messageInSight(page, `${size}: an empty height picture`);
+    check(/^relief\.png: an empty file, not a PCX height picture/.test(refusedHeight), `${size}: an empty height picture: ${JSON.stringify(refusedHeight)}`);
+    check(await page.evaluate((j) => Number(document.body.dataset.job) === j && document.body.dataset.state === 'running', job),
+      `${size}: an empty height picture stopped the lit picture`);
+  }
+
+  const photo = makeTestPhoto(folder, 'photo.png', 'png', '400', '300');
+  await page.setInputFiles('#picture', photo);
+  await waitForDemo(page, `${size}: the photo`);
+  await expectLitAsNative(page, await offeredFiles(page), touch, 0.6, 0.5, `${size}: the photo lit`);
+
+  await page.setInputFiles('#picture', { name: 'scan.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4\n') });
+  await waitForState(page, 'refused', `${size}: a PDF`);
+  const message = await messageInSight(page, `${size}: a PDF`);
+  check(/^scan\.pdf: a PDF document, not a picture this page takes/.test(message), `${size}: a PDF: the message box says ${JSON.stringify(message)}`);
+  await context.close();
 }
 
 /* Mean absolute difference of two same-sized pictures' RGBA bytes. */
@@ -440,10 +649,7 @@ function nativeImport(file) {
 /* Chooses `file` on the generator page and waits for its import to be lit. */
 async function importOnPage(page, file, what) {
   await page.setInputFiles('#picture', file);
-  await page.waitForSelector('#download-picture:not([hidden])', { timeout: 60000 }).catch(async () => {
-    throw new Error(`${what}: no import came back: ${JSON.stringify(await pageText(page))}`);
-  });
-  await waitForState(page, 'running', `the demo after ${what}`);
+  await waitForDemo(page, what);
 }
 
 async function photoPage(browser, url) {
@@ -458,13 +664,13 @@ async function photoPage(browser, url) {
   const page = watch(await context.newPage(), 'harnex.html (photo)');
   await page.goto(`${url}/harnex.html`);
 
-  /* The working note, as each animation frame (each paint) finds it. */
+  /* The step the page says it is at, as each animation frame (each
+     paint) finds it. */
   await page.evaluate(() => {
     window.notesShown = [];
     const look = () => {
-      const note = document.getElementById('note');
-      if (note && !note.hidden && note.textContent && !window.notesShown.includes(note.textContent))
-        window.notesShown.push(note.textContent);
+      const note = document.getElementById('step');
+      if (note.textContent && !window.notesShown.includes(note.textContent)) window.notesShown.push(note.textContent);
       requestAnimationFrame(look);
     };
     requestAnimationFrame(look);
@@ -473,15 +679,15 @@ async function photoPage(browser, url) {
   /* A PNG decodes without loss, so the browser's pixels are libpng's and
      every byte the page's importer writes is the native importer's. */
   await importOnPage(page, photo, 'the photo');
-  const notes = await page.evaluate(() => [window.notesShown, document.getElementById('note').hidden]);
-  check(notes[0].includes('Importing photo.png…') && notes[1],
-    `the working note: shown ${JSON.stringify(notes[0])}, ${notes[1] ? '' : 'not '}hidden after the import`);
+  const notes = await page.evaluate(() => [window.notesShown, document.getElementById('step').textContent]);
+  check(notes[0].includes('Importing photo.png…') && /^photo\.png lit by Quorvel/.test(notes[1]),
+    `the steps said: ${JSON.stringify(notes[0])}, then ${JSON.stringify(notes[1])} once lit`);
   const lit = nativeDemoFrame(native, 320, 100);
   await expectCanvas(page, lit.rgba, 'the demo lighting the imported photo');
   const point = await pointOnCanvas(page, 0.8, 0.25);
   await page.mouse.move(point.clientX, point.clientY);
   await expectCanvas(page, nativeDemoFrame(native, point.x, point.y).rgba, 'the imported photo with the light moved');
-  const made = await importDownloads(page);
+  const made = await offeredFiles(page);
   for (const name of ['vf2.pcx', 'vf2bw.pcx', 'FOG.TBL']) {
     const expected = fs.readFileSync(native[name]);
     check(made[name].equals(expected), `${name} from the page (${made[name].length} bytes) differs from native quorvel-import's (${expected.length})`);
@@ -492,7 +698,7 @@ async function photoPage(browser, url) {
      where the photo left lying on its side would differ by tens. */
   const nativeTurned = nativeImport(turned);
   await importOnPage(page, turned, 'the turned JPEG');
-  const turnedHeight = readPcxAsRgba((await importDownloads(page))['vf2bw.pcx']);
+  const turnedHeight = readPcxAsRgba((await offeredFiles(page))['vf2bw.pcx']);
   const nativeHeight = readPcxAsRgba(fs.readFileSync(nativeTurned['vf2bw.pcx']));
   const sideways = readPcxAsRgba(fs.readFileSync(native['vf2bw.pcx']));
   const near = meanDifference(turnedHeight, nativeHeight), far = meanDifference(sideways, nativeHeight);
@@ -514,7 +720,7 @@ async function photoPage(browser, url) {
     fs.writeFileSync(file, content);
     const expected = nativeImport(file);
     await importOnPage(page, file, what);
-    const made = await importDownloads(page);
+    const made = await offeredFiles(page);
     if (!name.endsWith('.jpg')) {
       for (const picture of ['vf2.pcx', 'vf2bw.pcx', 'FOG.TBL'])
         check(made[picture].equals(fs.readFileSync(expected[picture])), `${what}: ${picture} differs from native quorvel-import's`);
@@ -533,9 +739,9 @@ async function photoPage(browser, url) {
   await page.dispatchEvent('#drop', 'drop', { dataTransfer: dropped });
   await waitForState(page, 'refused', 'a dropped text file');
   const [, refusal] = await pageText(page);
-  check(/^notes\.txt: not a picture this page takes/.test(refusal), `a dropped text file: console ${JSON.stringify(refusal)}`);
-  check(await page.isHidden('#download') && await page.isHidden('#download-picture'), 'a refused file still offers downloads');
-  check(await page.isDisabled('#demo'), 'a refused file still offers the demo');
+  check(/^notes\.txt: a text file, not a picture this page takes/.test(refusal), `a dropped text file: console ${JSON.stringify(refusal)}`);
+  check(await messageInSight(page, 'a dropped text file') === refusal.trimEnd(), 'a dropped text file: the message box differs from the console');
+  check(await page.isHidden('#downloads') && await page.isHidden('#again'), 'a refused file still offers downloads or Run again');
 
   /* A photo cut short is one the browser cannot decode: said by name too. */
   await page.setInputFiles('#picture', { name: 'cut.png', mimeType: 'image/png', buffer: fs.readFileSync(photo).subarray(0, 3000) });
@@ -578,7 +784,8 @@ async function photoRefusedBySize(browser, url) {
     check(status === '1' && text.trimEnd() === native.stderr.trimEnd(),
       `${name}: status ${status}, console ${JSON.stringify(text)}; native said ${JSON.stringify(native.stderr)}`);
     check(await page.evaluate(() => window.decodes) === 0, `${name}: the browser was asked to decode it first`);
-    check(await page.isHidden('#note'), `${name}: the working note stays after the refusal`);
+    check(await messageInSight(page, name) === native.stderr.trimEnd(), `${name}: the message box is not the importer's refusal`);
+    check(!/Importing/.test(await page.textContent('#step')), `${name}: the step still says it is importing after the refusal`);
   }
   await context.close();
 }
@@ -598,14 +805,14 @@ async function photoLastChoiceWins(browser, url) {
   const moments = [
     ['at once', async () => {}],
     ['while the first is imported', () => page.waitForFunction(() => document.body.dataset.programs === '1' &&
-      document.getElementById('note').textContent === 'Importing first.png…', null, { timeout: 30000 })],
+      document.getElementById('step').textContent === 'Importing first.png…', null, { timeout: 30000 })],
   ];
   for (const [when, wait] of moments) {
     await page.setInputFiles('#picture', first);
     await wait();
     await importOnPage(page, second, `the second photo chosen ${when}`);
     await expectCanvas(page, lit.rgba, `the second photo chosen ${when}: the demo lighting it`);
-    const made = await importDownloads(page);
+    const made = await offeredFiles(page);
     for (const name of ['vf2.pcx', 'vf2bw.pcx', 'FOG.TBL'])
       check(made[name].equals(fs.readFileSync(native[name])), `the second photo chosen ${when}: ${name} is not the second photo's`);
     const [live, most] = await programsNow(page);
@@ -638,7 +845,12 @@ async function main() {
   const { server, url } = await startServer();
   const tests = [['demo page: frames, pointer, right click, End, Run again', demoPage],
     ['demo page: Run again in bursts, one demo at a time, End', demoPageRestarts],
-    ['demo page: touch', touchPage], ['generator page: table, download, demo, refusal', generatorPage],
+    ['demo page: touch', touchPage], ['both pages opened from disk say how to serve them', pagesFromDisk],
+    ['generator page: table, key, its files, lit, refusal', generatorPage],
+    ['generator page on a phone (390 x 844, touch): layout, a PCX and a photo lit, a refusal in sight',
+      (b, u) => generatorAtSize(b, u, 390, 844, true)],
+    ['generator page at 1280 x 800: layout, a PCX and a photo lit, a later height picture, a refusal in sight',
+      (b, u) => generatorAtSize(b, u, 1280, 800, false)],
     ['generator page: a photo imported and lit, orientation as the native importer reads it, a non-picture refused', photoPage],
     ['generator page: a photo too large refused by its header before decoding', photoRefusedBySize],
     ['generator page: the last photo chosen wins', photoLastChoiceWins]];
