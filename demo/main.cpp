@@ -1,5 +1,6 @@
 /* main.cpp - Quorvel on the host PC. */
 #include "demo/demo.h"
+#include "demo/version.h"
 #include "platform/host.h"
 
 namespace {
@@ -19,7 +20,10 @@ const HostProgram quorvel = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int status = host_start(quorvel);
+    /* --help and --version print a text and need no PC: a bad setting
+       must not stand between a person and the help. */
+    const char* first_argument = argc > 1 ? argv[1] : nullptr;
+    int status = asks_for_help_or_version(first_argument) ? host_start_text_only(quorvel) : host_start(quorvel);
     if (status == 0) status = demo_main(argc, argv);
     return host_stop(status);
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "demo/demo_files.h"
+#include "demo/version.h"
 #include "generator/generator.h"
 #include "platform/host.h"
 
@@ -15,7 +16,10 @@ int main(int argc, char** argv) {
         .key_wait_title = key_wait_title.c_str(),
         .headless_command = "QUORVEL_VIDEO=headless harnex PICTURE.PCX </dev/null",
     };
-    int status = host_start(harnex);
+    /* --help and --version print a text and need no PC: a bad setting
+       must not stand between a person and the help. */
+    const char* first_argument = argc > 1 ? argv[1] : nullptr;
+    int status = asks_for_help_or_version(first_argument) ? host_start_text_only(harnex) : host_start(harnex);
     if (status == 0) status = generator_main(argc, argv);
     return host_stop(status);
 }

@@ -56,6 +56,8 @@ int host_start(const HostProgram& program) {
     return 0;
 }
 
+int host_start_text_only(const HostProgram& program) { return start_program(program.name) ? 0 : 1; }
+
 int host_stop(int exit_status) {
     window_close();
     if (quit_reason() != QuitReason::display_lost) return end_program(exit_status);

@@ -19,6 +19,12 @@
    it on to host_stop()). */
 int host_start(const HostProgram& program);
 
+/* The start for a run that only prints a text (--help, --version):
+   start_program() with `program.name` and nothing more, so no setting is
+   read or refused, no mouse script loaded and no recording started.
+   Returns 0 or 1 as host_start() does; end it with host_stop(). */
+int host_start_text_only(const HostProgram& program);
+
 /* Closes the window if one is open and returns the status to end with:
    `exit_status`, what the program ended on, checked by end_program()
    (process/program.h) for lost standard output.  After a lost display it

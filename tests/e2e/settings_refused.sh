@@ -24,4 +24,17 @@ QUORVEL_SHOW_FPS=2|QUORVEL_SHOW_FPS=2 is not 0 or 1 (1 puts the frame rate in th
 QUORVEL_SHOW_FPS=yes|QUORVEL_SHOW_FPS=yes is not 0 or 1 (1 puts the frame rate in the window's title)
 CASES
 done
+# The help and the version need no setting: even bad ones, a mouse script
+# that is not there and a recording folder do not stop them, and nothing
+# is recorded.
+for program in quorvel harnex; do
+  for argument in --help --version; do
+    run_in . env QUORVEL_SCALE=0 QUORVEL_SHOW_FPS=yes QUORVEL_MOUSE=missing.txt QUORVEL_RECORD=frames \
+      "$BIN/$program" "$argument"
+    [ "$status" -eq 0 ] || fail "$program $argument with bad settings: status $status ($(cat "$WORK/err.txt"))"
+    [ ! -s "$WORK/err.txt" ] || fail "$program $argument with bad settings said: $(cat "$WORK/err.txt")"
+    grep -q "$program" "$WORK/out.txt" || fail "$program $argument printed: $(cat "$WORK/out.txt")"
+    [ ! -e frames ] || fail "$program $argument started a recording"
+  done
+done
 echo "settings refused: ok"
