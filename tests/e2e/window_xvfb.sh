@@ -137,7 +137,8 @@ wait_title() {   # title, what
 # Waits for the demo to end, but not for ever: sets status.
 wait_demo() {
   for _ in $(seq $((limit * 10))); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$demo_pid" 2>/dev/null && fail "the demo did not end within $limit seconds"
+  kill -0 "$demo_pid" 2>/dev/null &&
+    fail "the program did not end within $limit seconds (line ${BASH_LINENO[0]}); it said: $(cat err.txt)"
   set +e
   wait "$demo_pid"
   status=$?
