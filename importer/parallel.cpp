@@ -1,4 +1,4 @@
-/* parallel.cpp - the importer's chunks on the toolkit's short-lived threads.
+/* parallel.cpp - the importer's chunks on the toolkit's thread pool.
 
    Under an address-space limit (ulimit -v) the threads' reservations, not
    the work, would be what runs an import out of memory: each thread's
@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -19,6 +18,7 @@
 #endif
 
 #include "toolkit/chunk_runner.h"
+#include "toolkit/thread_pool.h"
 
 namespace {
 
@@ -57,9 +57,7 @@ void share_one_arena() {}
 }  // namespace
 
 int thread_count(int threads) {
-    if (threads > 0) return threads;
-    static const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return cores > 0 ? cores : 1;
+    return threads > 0 ? threads : thread_pool_size();
 }
 
 void run_chunks(int chunks, int threads, const std::function<void(int)>& work) {

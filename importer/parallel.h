@@ -9,16 +9,17 @@
 #include <functional>
 
 /* Runs work(0) .. work(chunks - 1), each exactly once, on up to `threads`
-   threads (the calling thread included; 0 means one per core; helpers as
-   toolkit/chunk_runner.h starts them, quit signals blocked), fewer when
+   threads (the calling thread included; 0 means thread_pool_size(); the
+   helpers are toolkit/chunk_runner.h's, quit signals blocked), fewer when
    no more can be started or an address-space limit leaves no room for
    their stacks, down to the calling thread alone.  (In glibc the threads
    share one malloc arena from the first call on.)  Returns when
    all are done.  `work` must be safe to run concurrently for
    different chunks.  When a piece throws, no further pieces start and the
-   first exception is thrown from here once every thread has ended. */
+   first exception is thrown from here once no helper is in `work`. */
 void run_chunks(int chunks, int threads, const std::function<void(int)>& work);
 
 /* The number of threads `threads` stands for: itself when positive, else
-   the cores of this machine (at least 1). */
+   thread_pool_size() (toolkit/thread_pool.h: QUORVEL_THREADS or the CPUs
+   this process may use). */
 int thread_count(int threads);

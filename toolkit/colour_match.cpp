@@ -16,12 +16,12 @@
 #include <cmath>
 #include <limits>
 #include <cstring>
-#include <thread>
 
 #include "platform/pc.h"
 #include "toolkit/chunk_runner.h"
 #include "toolkit/colour_match_internal.h"
 #include "toolkit/testing.h"
+#include "toolkit/thread_pool.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -105,9 +105,7 @@ void blend_rows(const BlendJob& job, int group) {
 
 int threads_to_use() {
     int n = requested_threads.load(std::memory_order_relaxed);
-    /* Asked once: the library reads it from the system on every call. */
-    static const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    if (n <= 0) n = cores;
+    if (n <= 0) n = thread_pool_size();
     if (n < 1) n = 1;
     return n > 256 ? 256 : n;
 }

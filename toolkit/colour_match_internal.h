@@ -105,8 +105,9 @@ std::uint8_t nearest_blocked_portable(const BlockedPalette& palette, float red, 
 std::uint8_t nearest_blocked_sse2(const BlockedPalette& palette, float red, float green, float blue, int hint);
 std::uint8_t nearest_blocked_avx2(const BlockedPalette& palette, float red, float green, float blue, int hint);
 
-/* Threads that make_blend_table uses: `threads`, or one per core for 0
-   (the default); colour_match_threads returns the count that will be used. */
+/* Threads that make_blend_table uses: `threads` (at most 256), or
+   thread_pool_size() for 0 (the default: the CPUs this process may use);
+   colour_match_threads returns the count that will be used. */
 void colour_match_set_threads(int threads);
 int colour_match_threads();
 
