@@ -5,6 +5,8 @@
 #include "demo/version.h"
 #include "generator/generator.h"
 #include "platform/host.h"
+#include "process/settings.h"
+#include "toolkit/thread_pool.h"
 
 int main(int argc, char** argv) {
     /* Its key comes from standard input without a display: the end of
@@ -20,6 +22,9 @@ int main(int argc, char** argv) {
        must not stand between a person and the help. */
     const char* first_argument = argc > 1 ? argv[1] : nullptr;
     int status = asks_for_help_or_version(first_argument) ? host_start_text_only(harnex) : host_start(harnex);
-    if (status == 0) status = generator_main(argc, argv);
+    if (status == 0) {
+        thread_pool_use_size(host_settings().threads);
+        status = generator_main(argc, argv);
+    }
     return host_stop(status);
 }

@@ -23,6 +23,8 @@
 #include "process/program.h"
 #include "process/quit.h"
 #include "process/quit_signals.h"
+#include "process/settings.h"
+#include "toolkit/thread_pool.h"
 
 namespace {
 
@@ -94,6 +96,13 @@ int import_command(int argc, char** argv) {
         std::printf("quorvel-import %s\n", quorvel_version);
         return 0;
     }
+    /* QUORVEL_THREADS chooses the threads when --threads does not. */
+    int threads_setting = 0;
+    if (!thread_setting_from_environment(&threads_setting, &error)) {
+        std::fprintf(stderr, "quorvel-import: %s\n", error.c_str());
+        return 2;
+    }
+    thread_pool_use_size(threads_setting);
     photo_name = command.photo;
     quiet = command.quiet;
     show_step("reading");

@@ -11,11 +11,11 @@ HostSettings current;
 std::string program_name = "quorvel";
 HostProgram program_facts{"quorvel"};
 
-bool parse_scale(const char* text, int* scale) {
+bool parse_whole_number(const char* text, int low, int high, int* value) {
     char* end = nullptr;
     long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < 1 || v > 64) return false;
-    *scale = static_cast<int>(v);
+    if (end == text || *end != '\0' || v < low || v > high) return false;
+    *value = static_cast<int>(v);
     return true;
 }
 
@@ -61,7 +61,7 @@ bool host_settings_from_environment(HostSettings* out, int* status, const char* 
         s.video = video;
     }
     const char* scale = std::getenv("QUORVEL_SCALE");
-    if (scale && *scale && !parse_scale(scale, &s.scale)) {
+    if (scale && *scale && !parse_whole_number(scale, 1, 64, &s.scale)) {
         std::fprintf(stderr, "%s: QUORVEL_SCALE=%s is not a whole number from 1 to 64\n", program_name.c_str(),
                      scale);
         *status = 2;
@@ -74,10 +74,27 @@ bool host_settings_from_environment(HostSettings* out, int* status, const char* 
         *status = 2;
         return false;
     }
+    std::string message;
+    if (!thread_setting_from_environment(&s.threads, &message)) {
+        std::fprintf(stderr, "%s: %s\n", program_name.c_str(), message.c_str());
+        *status = 2;
+        return false;
+    }
     if (const char* mouse = std::getenv("QUORVEL_MOUSE")) s.mouse_script = mouse;
     if (const char* snapshot = std::getenv("QUORVEL_SNAPSHOT")) s.snapshot = snapshot;
     if (const char* record = std::getenv("QUORVEL_RECORD")) s.record = record;
     *out = s;
+    return true;
+}
+
+bool thread_setting_from_environment(int* threads, std::string* message) {
+    const char* text = std::getenv("QUORVEL_THREADS");
+    int n = 0;
+    if (text && *text && !parse_whole_number(text, 1, 256, &n)) {
+        *message = std::string("QUORVEL_THREADS=") + text + " is not a whole number from 1 to 256";
+        return false;
+    }
+    *threads = n;
     return true;
 }
 

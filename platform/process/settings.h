@@ -13,6 +13,8 @@
                        numbered PCX picture
      QUORVEL_SHOW_FPS  1: the window's title ends with the frame rate;
                        0 (the default): it does not
+     QUORVEL_THREADS   N (1 to 256): the threads a table is built on;
+                       default: one per CPU this process may use
 
    A leaf: read once by host_start(), then only looked at. */
 #pragma once
@@ -26,6 +28,7 @@ struct HostSettings {
     std::string snapshot;          /* empty: no snapshot */
     std::string record;            /* empty: no frames recorded */
     bool show_frame_rate = false;  /* the title ends with " — N fps" */
+    int threads = 0;               /* 0: one per CPU the process may use */
 };
 
 /* What a program tells the host about itself, from its main()'s glue.
@@ -51,6 +54,12 @@ struct HostProgram {
    with *status set to the exit status the program should end with;
    *settings is then untouched. */
 bool host_settings_from_environment(HostSettings* settings, int* status, const char* const* video_names);
+
+/* QUORVEL_THREADS alone, for a program that reads no other setting: true
+   with *threads set to its value (0 when unset or empty); false with
+   *message set to what to say after "program: " when it is not a whole
+   number from 1 to 256. */
+bool thread_setting_from_environment(int* threads, std::string* message);
 
 /* The settings in use.  Written by host_start() (and the tests' reset),
    read by the mode switch and the snapshot. */

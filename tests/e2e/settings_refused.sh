@@ -22,6 +22,9 @@ QUORVEL_SCALE=0|QUORVEL_SCALE=0 is not a whole number from 1 to 64
 QUORVEL_SCALE=2x|QUORVEL_SCALE=2x is not a whole number from 1 to 64
 QUORVEL_SHOW_FPS=2|QUORVEL_SHOW_FPS=2 is not 0 or 1 (1 puts the frame rate in the window's title)
 QUORVEL_SHOW_FPS=yes|QUORVEL_SHOW_FPS=yes is not 0 or 1 (1 puts the frame rate in the window's title)
+QUORVEL_THREADS=0|QUORVEL_THREADS=0 is not a whole number from 1 to 256
+QUORVEL_THREADS=257|QUORVEL_THREADS=257 is not a whole number from 1 to 256
+QUORVEL_THREADS=4x|QUORVEL_THREADS=4x is not a whole number from 1 to 256
 CASES
 done
 # The help and the version need no setting: even bad ones, a mouse script
