@@ -73,7 +73,7 @@ void import_photo(const Photo& photo, const Photo* height_photo, const ImportSet
     step(progress, "building the palette");
     build_photo_palette(result->fitted.data(), result->height.data(), settings.threads, result->palette);
     result->colour.assign(mode13_pixels, 0);
-    map_to_palette(result->fitted.data(), result->palette, settings.dither, result->colour.data());
+    map_to_palette(result->fitted.data(), result->palette, settings.dither, result->colour.data(), settings.threads);
     result->colour_file = encode_pcx_picture(result->colour.data(), mode13_width, mode13_height, result->palette);
     finish_import(settings, result, progress);
 }

@@ -42,7 +42,7 @@ void palette_from_centres(const std::vector<Centre>& centres, Palette palette) {
 void build_photo_palette(const std::uint8_t* rgb, const std::uint8_t* height, int threads, Palette palette) {
     std::uint64_t levels[256];
     count_shown_levels(height, threads, levels);
-    WeightedPoints points = gather_shade_samples(rgb, static_cast<int>(mode13_pixels), levels, unlit_photo_weight);
+    WeightedPoints points = gather_shade_samples(rgb, static_cast<int>(mode13_pixels), levels, unlit_photo_weight, threads);
     std::vector<Centre> centres = weighted_kmeans(points, 255, Centre{0, 0, 0}, threads);
     palette_from_centres(centres, palette);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "importer/parallel.h"
 #include "machine/mode13.h"
 
 namespace {
@@ -12,10 +13,18 @@ constexpr float to_dac = 63.0f / 255.0f;
 
 }  // namespace
 
-void map_to_palette(const std::uint8_t* rgb, const Palette palette, bool dither, std::uint8_t* indices) {
+void map_to_palette(const std::uint8_t* rgb, const Palette palette, bool dither, std::uint8_t* indices,
+                    int threads) {
     if (!dither) {
-        for (std::size_t i = 0; i < mode13_pixels; ++i)
-            indices[i] = nearest_colour(rgb[3 * i] * to_dac, rgb[3 * i + 1] * to_dac, rgb[3 * i + 2] * to_dac, palette);
+        /* Each pixel alone: bands of rows, each writing its own indices. */
+        constexpr int rows_per_band = 8, bands = mode13_height / rows_per_band;
+        run_chunks(bands, threads, [&](int band) {
+            const std::size_t first = static_cast<std::size_t>(band) * rows_per_band * mode13_width;
+            const std::size_t last = first + std::size_t{rows_per_band} * mode13_width;
+            for (std::size_t i = first; i < last; ++i)
+                indices[i] =
+                    nearest_colour(rgb[3 * i] * to_dac, rgb[3 * i + 1] * to_dac, rgb[3 * i + 2] * to_dac, palette);
+        });
         return;
     }
     /* Error carried to this row and the next, one pixel of margin each side. */

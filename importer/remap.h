@@ -11,5 +11,10 @@
 #include "toolkit/toolkit.h"
 
 /* Writes 64,000 indices into `indices` for the 320 x 200 8-bit sRGB RGB
-   picture `rgb`.  Reads `palette` (all 256 entries, ties to the lowest). */
-void map_to_palette(const std::uint8_t* rgb, const Palette palette, bool dither, std::uint8_t* indices);
+   picture `rgb`.  Reads `palette` (all 256 entries, ties to the lowest).
+   Undithered, bands of rows are shared out among `threads`
+   (importer/parallel.h's run_chunks: 0 for thread_pool_size()); the
+   indices are the same for any number.  Dithered, the error runs from
+   each pixel to the next, so it is one thread's work. */
+void map_to_palette(const std::uint8_t* rgb, const Palette palette, bool dither, std::uint8_t* indices,
+                    int threads = 0);

@@ -1,7 +1,11 @@
 /* shade_samples.cpp - binning every pixel at every shown level. */
 #include "importer/shade_samples.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+
+#include "importer/parallel.h"
 
 namespace {
 
@@ -12,7 +16,7 @@ constexpr double unit = 65536.0;
 }  // namespace
 
 WeightedPoints gather_shade_samples(const std::uint8_t* rgb, int pixels, const std::uint64_t level_counts[256],
-                                    double photo_weight) {
+                                    double photo_weight, int threads) {
     std::uint64_t total = 0;
     for (int l = 0; l < 256; ++l) total += level_counts[l];
     std::uint64_t weight[256];
@@ -48,26 +52,65 @@ WeightedPoints gather_shade_samples(const std::uint8_t* rgb, int pixels, const s
     /* The pixel itself is its shade at level 127, a group of its own. */
     add_group(0, -1, static_cast<std::uint64_t>(std::llround(photo_weight * unit)));
 
-    constexpr int cells = 64 * 64 * 64;
-    std::vector<std::uint64_t> cell_weight(cells, 0), cell_sum(std::size_t{cells} * 3, 0);
-    for (int i = 0; i < pixels; ++i) {
-        int r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
-        for (const Group& group : groups) {
-            int cell = group.cell[r] << 12 | group.cell[g] << 6 | group.cell[b];
-            cell_weight[cell] += group.weight;
-            cell_sum[3 * cell] += group.sum[r];
-            cell_sum[3 * cell + 1] += group.sum[g];
-            cell_sum[3 * cell + 2] += group.sum[b];
+    /* Each chunk owns the cells of one red coordinate, so chunks write
+       apart and every cell's sums are the same whole numbers however the
+       chunks fall to threads.  A group's cell coordinate never falls as
+       the value rises, so the pixels of one red coordinate are a run of
+       the pixels in order of red: counted once, then each group's run
+       found by its first value per coordinate. */
+    constexpr int sides = 64, cells_per_red = sides * sides, cells = sides * cells_per_red;
+    std::vector<int> by_red(static_cast<std::size_t>(pixels));
+    int red_start[257] = {};
+    for (int i = 0; i < pixels; ++i) ++red_start[rgb[3 * i] + 1];
+    for (int v = 0; v < 256; ++v) red_start[v + 1] += red_start[v];
+    {
+        int next[256];
+        std::copy(red_start, red_start + 256, next);
+        for (int i = 0; i < pixels; ++i) by_red[static_cast<std::size_t>(next[rgb[3 * i]]++)] = i;
+    }
+    /* first_value[g][R]: the lowest 8-bit value group g puts at red
+       coordinate R or above (256: none). */
+    std::vector<std::array<int, sides + 1>> first_value(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        int o = 0;
+        for (int r = 0; r <= sides; ++r) {
+            while (o < 256 && groups[g].cell[o] < r) ++o;
+            first_value[g][static_cast<std::size_t>(r)] = o;
         }
     }
+    std::vector<std::uint64_t> cell_weight(cells, 0), cell_sum(std::size_t{cells} * 3, 0);
+    std::vector<WeightedPoints> parts(sides);
+    run_chunks(sides, threads, [&](int red) {
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const Group& group = groups[g];
+            const int first = red_start[first_value[g][static_cast<std::size_t>(red)]];
+            const int last = red_start[first_value[g][static_cast<std::size_t>(red) + 1]];
+            for (int n = first; n < last; ++n) {
+                int i = by_red[static_cast<std::size_t>(n)];
+                int r = rgb[3 * i], gr = rgb[3 * i + 1], b = rgb[3 * i + 2];
+                int cell = red << 12 | group.cell[gr] << 6 | group.cell[b];
+                cell_weight[cell] += group.weight;
+                cell_sum[3 * cell] += group.sum[r];
+                cell_sum[3 * cell + 1] += group.sum[gr];
+                cell_sum[3 * cell + 2] += group.sum[b];
+            }
+        }
+        WeightedPoints& points = parts[static_cast<std::size_t>(red)];
+        for (int c = red * cells_per_red; c < (red + 1) * cells_per_red; ++c) {
+            if (cell_weight[c] == 0) continue;
+            double w = static_cast<double>(cell_weight[c]);
+            points.red.push_back(static_cast<float>(cell_sum[3 * c] / (w * 128.0)));
+            points.green.push_back(static_cast<float>(cell_sum[3 * c + 1] / (w * 128.0)));
+            points.blue.push_back(static_cast<float>(cell_sum[3 * c + 2] / (w * 128.0)));
+            points.weight.push_back(w / unit);
+        }
+    });
     WeightedPoints points;
-    for (int c = 0; c < cells; ++c) {
-        if (cell_weight[c] == 0) continue;
-        double w = static_cast<double>(cell_weight[c]);
-        points.red.push_back(static_cast<float>(cell_sum[3 * c] / (w * 128.0)));
-        points.green.push_back(static_cast<float>(cell_sum[3 * c + 1] / (w * 128.0)));
-        points.blue.push_back(static_cast<float>(cell_sum[3 * c + 2] / (w * 128.0)));
-        points.weight.push_back(w / unit);
+    for (const WeightedPoints& part : parts) {
+        points.red.insert(points.red.end(), part.red.begin(), part.red.end());
+        points.green.insert(points.green.end(), part.green.begin(), part.green.end());
+        points.blue.insert(points.blue.end(), part.blue.begin(), part.blue.end());
+        points.weight.insert(points.weight.end(), part.weight.begin(), part.weight.end());
     }
     return points;
 }

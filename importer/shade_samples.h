@@ -21,10 +21,11 @@ struct WeightedPoints {
 
 /* The samples of `pixels` RGB pixels at `rgb` (3 bytes each): level l with
    weight level_counts[l] / sum of counts, the pixel itself with weight
-   `photo_weight` (both per pixel).  Points come in cell order.  Reads
-   only its arguments. */
+   `photo_weight` (both per pixel).  Points come in cell order, the same
+   for any number of `threads` (importer/parallel.h's run_chunks: 0 for
+   thread_pool_size()).  Reads only its arguments. */
 WeightedPoints gather_shade_samples(const std::uint8_t* rgb, int pixels, const std::uint64_t level_counts[256],
-                                    double photo_weight);
+                                    double photo_weight, int threads = 0);
 
 /* The shade of 8-bit value o at level l (0..255), in 1/128 units of an
    8-bit value: o * (l + 1) below 128, o * 128 + (255 - o) * (l - 128) from

@@ -223,17 +223,46 @@ TEST(ImportPalette, FilesAreTheSameOnAnyNumberOfThreads) {
             for (int c = 0; c < 3; ++c)
                 photo.rgb[(std::size_t(y) * 500 + x) * 3 + c] =
                     static_cast<std::uint8_t>(small[((y * 200 / 331) * 320 + x * 320 / 500) * 3 + c] ^ ((x * y) & 7));
-    ImportResult base;
-    ImportSettings settings;
-    settings.threads = 1;
-    import_photo(photo, nullptr, settings, &base);
-    for (int threads : {2, 5, 16}) {
-        ImportResult other;
-        settings.threads = threads;
-        import_photo(photo, nullptr, settings, &other);
-        EXPECT_TRUE(other.colour_file == base.colour_file) << threads << " threads";
-        EXPECT_TRUE(other.height_file == base.height_file) << threads << " threads";
-        EXPECT_TRUE(other.table_file == base.table_file) << threads << " threads";
+    for (bool dither : {false, true}) {
+        ImportResult base;
+        ImportSettings settings;
+        settings.dither = dither;
+        settings.threads = 1;
+        import_photo(photo, nullptr, settings, &base);
+        for (int threads : {2, 5, 16}) {
+            ImportResult other;
+            settings.threads = threads;
+            import_photo(photo, nullptr, settings, &other);
+            EXPECT_TRUE(other.colour_file == base.colour_file) << threads << " threads, dither " << dither;
+            EXPECT_TRUE(other.height_file == base.height_file) << threads << " threads, dither " << dither;
+            EXPECT_TRUE(other.table_file == base.table_file) << threads << " threads, dither " << dither;
+        }
+    }
+}
+
+/* The two steps between the palette's levels and its file, each on its
+   own: the samples (every pixel at every level, in cells) and the
+   mapping to the palette come out the same on any number of threads. */
+TEST(ImportPalette, SamplesAndMappingAreTheSameOnAnyNumberOfThreads) {
+    reset_pc();
+    std::vector<std::uint8_t> rgb = test_picture(), height(64000);
+    make_height_picture(rgb.data(), default_relief, default_smoothing, height.data());
+    std::uint64_t counts[256];
+    count_shown_levels(height.data(), 1, counts);
+    const WeightedPoints base = gather_shade_samples(rgb.data(), 64000, counts, 0.25, 1);
+    ASSERT_GT(base.weight.size(), 1000u) << "a picture of many colours gives many cells";
+    Palette palette = {};
+    palette_from_centres(weighted_kmeans(base, 255, Centre{0, 0, 0}, 1), palette);
+    std::vector<std::uint8_t> base_indices(64000), indices(64000);
+    map_to_palette(rgb.data(), palette, false, base_indices.data(), 1);
+    for (int threads : {2, 5, 16, 0}) {
+        WeightedPoints points = gather_shade_samples(rgb.data(), 64000, counts, 0.25, threads);
+        EXPECT_TRUE(points.red == base.red && points.green == base.green && points.blue == base.blue &&
+                    points.weight == base.weight)
+            << threads << " threads";
+        std::fill(indices.begin(), indices.end(), 255);
+        map_to_palette(rgb.data(), palette, false, indices.data(), threads);
+        EXPECT_TRUE(indices == base_indices) << threads << " threads";
     }
 }
 
