@@ -26,17 +26,51 @@ std::atomic<int> chosen_size{0};
    `open_shares` one each, and the owner waits for `working` to reach 0. */
 struct Pool {
     std::mutex lock;
-    std::condition_variable wake, finished;
+    std::condition_variable wake, finished, started_all;
     bool busy = false;
     const std::function<void()>* share = nullptr;
     int open_shares = 0;
     int working = 0;
     int helpers = 0;
+    int starting = 0;   /* being started */
+    int wanted = 0;     /* the most helpers a job has asked for */
     bool cannot_start_more = false;
 };
 
+void helper_loop(Pool* pool);
+
+/* Starts one helper when the pool wants more and none has failed to
+   start; true when one started.  Called with `hold` locked, which it
+   leaves locked. */
+bool start_one_helper(Pool& p, std::unique_lock<std::mutex>& hold) {
+    if (p.cannot_start_more || p.helpers + p.starting >= p.wanted) return false;
+    ++p.starting;
+    hold.unlock();
+    bool started = true;
+    /* Out of threads or memory, fewer start; the chunks are the same. */
+    try {
+        std::thread(helper_loop, &p).detach();
+    } catch (const std::system_error&) {
+        started = false;
+    } catch (const std::bad_alloc&) {
+        started = false;
+    }
+    hold.lock();
+    --p.starting;
+    if (started) ++p.helpers;
+    else p.cannot_start_more = true;
+    if (p.starting == 0 && (p.helpers >= p.wanted || p.cannot_start_more)) p.started_all.notify_all();
+    return started;
+}
+
+/* A new helper starts two more before it sleeps, so a dozen start in a
+   few steps of thread creation while the job is already running, instead
+   of one after another on the calling thread.  They inherit its signal
+   mask, the quit signals blocked. */
 void helper_loop(Pool* pool) {
     std::unique_lock<std::mutex> hold(pool->lock);
+    for (int n = 0; n < 2 && start_one_helper(*pool, hold); ++n) {
+    }
     for (;;) {
         pool->wake.wait(hold, [pool] { return pool->open_shares > 0; });
         --pool->open_shares;
@@ -72,25 +106,15 @@ Pool& pool() {
     return *expected;
 }
 
-/* Called by the job's owner only.  Out of threads or memory, fewer start
-   and none is tried again. */
+/* Called by the job's owner only: the first helper, which starts the
+   rest. */
 void start_helpers(Pool& p, int wanted) {
-    std::lock_guard<std::mutex> hold(p.lock);
-    if (p.helpers >= wanted || p.cannot_start_more) return;
+    std::unique_lock<std::mutex> hold(p.lock);
+    p.wanted = std::max(p.wanted, wanted);
+    if (p.helpers + p.starting >= wanted) return;
     sigset_t signal_mask;
     block_signals_for_new_threads(&signal_mask);
-    while (p.helpers < wanted) {
-        try {
-            std::thread(helper_loop, &p).detach();
-            ++p.helpers;
-        } catch (const std::system_error&) {
-            p.cannot_start_more = true;
-            break;
-        } catch (const std::bad_alloc&) {
-            p.cannot_start_more = true;
-            break;
-        }
-    }
+    start_one_helper(p, hold);
     restore_signal_mask(&signal_mask);
 }
 
@@ -153,14 +177,15 @@ bool run_on_thread_pool(int helpers, const std::function<void()>& helpers_share,
         p.busy = true;
     }
     if (helpers > 0) start_helpers(p, helpers);
-    int shares = 0;
+    /* Helpers still starting take their shares as they come. */
+    int sleeping = 0;
     {
         std::lock_guard<std::mutex> hold(p.lock);
-        shares = std::min(std::max(helpers, 0), p.helpers);
         p.share = &helpers_share;
-        p.open_shares = shares;
+        p.open_shares = std::max(helpers, 0);
+        sleeping = std::min(p.open_shares, p.helpers);
     }
-    for (int n = 0; n < shares; ++n) p.wake.notify_one();
+    for (int n = 0; n < sleeping; ++n) p.wake.notify_one();
     own_share();
     std::unique_lock<std::mutex> hold(p.lock);
     p.open_shares = 0;
@@ -170,8 +195,9 @@ bool run_on_thread_pool(int helpers, const std::function<void()>& helpers_share,
     return true;
 }
 
-int thread_pool_helpers_started() {
+int thread_pool_helpers_once_started() {
     Pool& p = pool();
-    std::lock_guard<std::mutex> hold(p.lock);
+    std::unique_lock<std::mutex> hold(p.lock);
+    p.started_all.wait(hold, [&p] { return p.starting == 0 && (p.helpers >= p.wanted || p.cannot_start_more); });
     return p.helpers;
 }

@@ -3,7 +3,8 @@
 
    Starting and joining a dozen threads costs about as much as a whole
    shade table, so helpers are started once, on the first job that wants
-   them, and sleep on a condition variable between jobs.  They are never
+   them (each new helper starting two more, so the calling thread starts
+   only one), and sleep on a condition variable between jobs.  They are never
    joined: they sleep until the process ends, so an exit() from any thread
    (Xlib's I/O error path does that) finds no joinable thread in a static.
    Helpers start with the quit signals blocked
@@ -43,14 +44,16 @@ void thread_pool_use_size(int threads);
 /* Runs `own_share` on the calling thread while up to `helpers` pool
    helpers each run `helpers_share` once, and returns once own_share has
    returned and every helper that took a share has left it; a helper that
-   wakes after own_share has returned takes none.  Starts helpers up to
-   `helpers` on the first call that wants that many.  Neither function may
+   wakes after own_share has returned takes none.  The first call that
+   wants more helpers than the pool has starts one, which starts the rest
+   two at a time while the job runs; they take shares as they come.
+   Neither function may
    throw.  Returns false, having run nothing, when the pool is already
    running a job (another thread's, or the caller's own from inside a
    share): the caller then does the work some other way. */
 bool run_on_thread_pool(int helpers, const std::function<void()>& helpers_share,
                         const std::function<void()>& own_share);
 
-/* How many helpers the pool has started so far in this process (for the
-   tests and benchmarks). */
-int thread_pool_helpers_started();
+/* How many helpers the pool has, once those the jobs so far asked for
+   have started or failed to (for the tests): waits for that. */
+int thread_pool_helpers_once_started();

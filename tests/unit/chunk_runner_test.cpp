@@ -72,14 +72,14 @@ TEST(ChunkRunner, EachChunkOnceAndTheHookAfterEachOfTheCallersOwn) {
 
 TEST(ChunkRunner, ThePoolsHelpersServeJobAfterJob) {
     run_chunks_on_helpers(64, 3, [](int) {});
-    const int started = thread_pool_helpers_started();
+    const int started = thread_pool_helpers_once_started();
     EXPECT_GE(started, 1) << "a pool with no helper here, where threads can be started";
     for (int job = 0; job < 50; ++job) {
         std::atomic<int> ran{0};
         run_chunks_on_helpers(64, 3, [&](int) { ran.fetch_add(1); });
         ASSERT_EQ(ran.load(), 64) << "job " << job;
     }
-    EXPECT_EQ(thread_pool_helpers_started(), started) << "jobs of the same size start no more helpers";
+    EXPECT_EQ(thread_pool_helpers_once_started(), started) << "jobs of the same size start no more helpers";
 }
 
 /* A chunk that runs chunks of its own, and two threads running jobs at
@@ -116,14 +116,14 @@ TEST(ChunkRunner, AChunkFailingOnAHelperReachesTheCaller) {
             /* Leaves the chunks to the helpers until one has failed, or
                the calling thread has taken the last of them. */
             while (!helper_failed.load()) {
-                if (thread_pool_helpers_started() == 0) return;
+                if (thread_pool_helpers_once_started() == 0) return;
                 std::this_thread::yield();
             }
         });
     } catch (const std::runtime_error&) {
         caught = true;
     }
-    if (thread_pool_helpers_started() == 0) GTEST_SKIP() << "no helper could be started here";
+    if (thread_pool_helpers_once_started() == 0) GTEST_SKIP() << "no helper could be started here";
     EXPECT_TRUE(caught);
     std::atomic<int> ran{0};
     run_chunks_on_helpers(64, 3, [&](int) { ran.fetch_add(1); });
