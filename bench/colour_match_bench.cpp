@@ -1,14 +1,22 @@
 /* colour_match_bench.cpp - nearest colour, blend tables and the whole shade
-   table on the default palette, the plain scan beside the toolkit's. */
+   table on the default palette, the plain scan beside the toolkit's; the
+   shade table on the pool's helpers beside helpers started and joined for
+   each call (shade_pool), and on two allowed CPUs beside one
+   (shade_two_cpus: a ratio of at least 1 means two are not slower). */
 #include <benchmark/benchmark.h>
 
-#include <thread>
+#include <dirent.h>
+#include <sched.h>
+
+#include <cstdlib>
 #include <vector>
 
 #include "bench/bench_fixture.h"
 #include "reference/reference.h"
 #include "toolkit/colour_match_internal.h"
+#include "toolkit/chunk_runner.h"
 #include "toolkit/testing.h"
+#include "toolkit/thread_pool.h"
 
 namespace {
 
@@ -74,15 +82,67 @@ void shade_table_bench(benchmark::State& state) {
     colour_match_set_threads(0);
 }
 
-const int all_cores = static_cast<int>(std::thread::hardware_concurrency());
+/* The shade table with helpers started and joined for each call, as every
+   table was built before the pool. */
+void shade_table_threads_per_call_bench(benchmark::State& state) {
+    chunk_runner_start_threads_per_call(true);
+    shade_table_bench(state);
+    chunk_runner_start_threads_per_call(false);
+}
+
+/* Every thread of this process, the pool's helpers included, limited to
+   the first `cpus` CPUs of `mask`. */
+void allow_cpus(const cpu_set_t& mask, int cpus) {
+    cpu_set_t few;
+    CPU_ZERO(&few);
+    for (int cpu = 0, chosen = 0; cpu < CPU_SETSIZE && chosen < cpus; ++cpu)
+        if (CPU_ISSET(cpu, &mask)) CPU_SET(cpu, &few), ++chosen;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return;
+    while (dirent* task = readdir(tasks))
+        if (task->d_name[0] != '.') sched_setaffinity(std::atoi(task->d_name), sizeof few, &few);
+    closedir(tasks);
+}
+
+/* The shade table as a process started on `cpus` CPUs builds it: on as
+   many threads as it may use. */
+void shade_table_on_cpus_bench(benchmark::State& state) {
+    cpu_set_t all;
+    const int cpus = static_cast<int>(state.range(0));
+    if (sched_getaffinity(0, sizeof all, &all) != 0 || CPU_COUNT(&all) < cpus) {
+        state.SkipWithError("fewer CPUs allowed than the case needs");
+        return;
+    }
+    allow_cpus(all, cpus);
+    colour_match_set_threads(cpus_allowed_now());
+    bench_pictures();
+    std::vector<std::uint8_t> shade(table_buffer_size), white(table_buffer_size), black(table_buffer_size);
+    for (auto _ : state) {
+        make_shade_table(white.data(), black.data(), shade.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = colour_match_threads();
+    colour_match_set_threads(0);
+    allow_cpus(all, CPU_SETSIZE);
+}
+
+const int pool_size = thread_pool_size();
 
 }  // namespace
 
 BENCHMARK(nearest_colour_reference_bench)->Name("nearest_colour/reference");
 BENCHMARK(nearest_colour_bench)->Name("nearest_colour/ours");
 BENCHMARK(blend_table_reference_bench)->Name("blend_table/reference")->Unit(benchmark::kMillisecond);
-BENCHMARK(blend_table_bench)->Name("blend_table/ours")->ArgName("threads")->Arg(1)->Arg(all_cores)
+BENCHMARK(blend_table_bench)->Name("blend_table/ours")->ArgName("threads")->Arg(1)->Arg(pool_size)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(shade_table_reference_bench)->Name("shade_table/reference")->Unit(benchmark::kMillisecond);
-BENCHMARK(shade_table_bench)->Name("shade_table/ours")->ArgName("threads")->Arg(1)->Arg(all_cores)
+BENCHMARK(shade_table_bench)->Name("shade_table/ours")->ArgName("threads")->Arg(1)->Arg(pool_size)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(shade_table_threads_per_call_bench)->Name("shade_pool/reference")->ArgName("threads")->Arg(pool_size)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(shade_table_bench)->Name("shade_pool/ours")->ArgName("threads")->Arg(pool_size)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(shade_table_on_cpus_bench)->Name("shade_two_cpus/reference")->ArgName("cpus")->Arg(1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(shade_table_on_cpus_bench)->Name("shade_two_cpus/ours")->ArgName("cpus")->Arg(2)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
