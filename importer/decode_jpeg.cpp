@@ -8,7 +8,10 @@
    worked through.  Progressive files are held to a bounded number of
    scans, the known way to make a tiny file take minutes.  Each row is
    placed where the orientation puts it as it comes, so a turned photo
-   needs no second pass over its pixels.  Kinds of JPEG
+   needs no second pass over its pixels.  Meant for a fit, the picture is
+   read reduced by the library's DCT scaling (1/2, 1/4 or 1/8, as far as
+   fit_reduction allows): the pixels and the time shrink with it, except
+   that a progressive file's coefficients are still held at full size.  Kinds of JPEG
    the library cannot decode (12-bit, lossless, hierarchical) are named as
    such, with what to do instead. */
 #include <csetjmp>
@@ -20,6 +23,7 @@
 #include <jerror.h>
 
 #include "importer/decoders.h"
+#include "importer/fit.h"
 #include "importer/orientation.h"
 
 namespace {
@@ -86,8 +90,8 @@ void count_scans(j_common_ptr info) {
 /* Everything between setjmp and the end lives in `info`, `errors` or the
    caller's objects, so a jump skips no destructor. */
 bool run_decoder(jpeg_decompress_struct* info, ErrorManager* errors, const std::uint8_t* data, std::size_t size,
-                 int orientation, Photo* photo, std::string* problem, std::int64_t max_pixels,
-                 std::vector<std::uint8_t>* row, jpeg_progress_mgr* progress) {
+                 int orientation, std::optional<FitMode> fit, Photo* photo, std::string* problem,
+                 std::int64_t max_pixels, std::vector<std::uint8_t>* row, jpeg_progress_mgr* progress) {
     if (setjmp(errors->jump)) return false;
     jpeg_create_decompress(info);
     info->progress = progress;
@@ -97,13 +101,20 @@ bool run_decoder(jpeg_decompress_struct* info, ErrorManager* errors, const std::
     if (!problem->empty()) return false;
     bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
     info->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    const bool turned = orientation >= 2 && orientation <= 8, swap = orientation >= 5 && orientation <= 8;
+    const int file_w = static_cast<int>(info->image_width), file_h = static_cast<int>(info->image_height);
+    if (fit) {
+        info->scale_num = 1;
+        info->scale_denom = static_cast<unsigned>(fit_reduction(file_w, file_h, swap, *fit));
+    }
     jpeg_start_decompress(info);
     const int w = static_cast<int>(info->output_width), h = static_cast<int>(info->output_height);
-    const bool turned = orientation >= 2 && orientation <= 8, swap = orientation >= 5 && orientation <= 8;
     if (!allocate_pixels(photo, swap ? h : w, swap ? w : h, 3, problem)) {
-        *problem = out_of_memory_problem(w, h);   /* the size the file gives, as in every message */
+        *problem = out_of_memory_problem(file_w, file_h);   /* the size the file gives, as in every message */
         return false;
     }
+    photo->file_width = swap ? file_h : file_w;
+    photo->file_height = swap ? file_w : file_h;
     /* Rows go straight into the picture unless they need converting or
        placing elsewhere. */
     const bool direct = !cmyk && !turned;
@@ -111,7 +122,7 @@ bool run_decoder(jpeg_decompress_struct* info, ErrorManager* errors, const std::
         try {
             row->resize(std::size_t(w) * info->output_components);
         } catch (const std::bad_alloc&) {
-            *problem = out_of_memory_problem(w, h);
+            *problem = out_of_memory_problem(file_w, file_h);
             return false;
         }
     }
@@ -144,8 +155,8 @@ bool run_decoder(jpeg_decompress_struct* info, ErrorManager* errors, const std::
 
 }  // namespace
 
-bool decode_jpeg(const std::uint8_t* data, std::size_t size, int orientation, Photo* photo, std::string* error,
-                 std::int64_t max_pixels) {
+bool decode_jpeg(const std::uint8_t* data, std::size_t size, int orientation, std::optional<FitMode> fit, Photo* photo,
+                 std::string* error, std::int64_t max_pixels) {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
     info.err = jpeg_std_error(&errors.manager);
@@ -156,7 +167,7 @@ bool decode_jpeg(const std::uint8_t* data, std::size_t size, int orientation, Ph
     std::string problem;
     jpeg_progress_mgr progress{};
     progress.progress_monitor = count_scans;
-    bool ok = run_decoder(&info, &errors, data, size, orientation, &decoded, &problem, max_pixels, &row, &progress);
+    bool ok = run_decoder(&info, &errors, data, size, orientation, fit, &decoded, &problem, max_pixels, &row, &progress);
     jpeg_destroy_decompress(&info);
     if (!ok) {
         *error = !problem.empty() ? problem : errors.reason;

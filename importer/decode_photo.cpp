@@ -20,7 +20,7 @@ bool starts_with(const std::uint8_t* data, std::size_t size, const char* magic, 
 }  // namespace
 
 bool decode_photo(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
-                  std::int64_t max_pixels) {
+                  std::int64_t max_pixels, std::optional<FitMode> fit) {
     *photo = Photo{};
     if (size == 0) {
         *error = "the file is empty";
@@ -36,12 +36,12 @@ bool decode_photo(const std::uint8_t* data, std::size_t size, Photo* photo, std:
         if (starts_with(data, size, "\x89PNG\r\n\x1a\n")) {
             ok = decode_png(data, size, &decoded, error, max_pixels);
         } else if (starts_with(data, size, "\xFF\xD8\xFF")) {
-            ok = decode_jpeg(data, size, orientation, &decoded, error, max_pixels);
+            ok = decode_jpeg(data, size, orientation, fit, &decoded, error, max_pixels);
             turned = true;
         } else if (starts_with(data, size, "GIF87a") || starts_with(data, size, "GIF89a")) {
             ok = decode_gif(data, size, &decoded, error, max_pixels);
         } else if (starts_with(data, size, "RIFF") && starts_with(data, size, "WEBP", 8)) {
-            ok = decode_webp(data, size, &decoded, error, max_pixels);
+            ok = decode_webp(data, size, fit, orientation >= 5 && orientation <= 8, &decoded, error, max_pixels);
         } else if (const PictureFacts facts = picture_facts(data, size, static_cast<std::int64_t>(size), -1);
                    facts.kind == PictureKind::pcx) {
             ok = decode_pcx_photo(data, size, &decoded, error, max_pixels);
@@ -55,7 +55,15 @@ bool decode_photo(const std::uint8_t* data, std::size_t size, Photo* photo, std:
             return false;
         }
         if (!ok) return false;
-        if (!turned) turn_upright(&decoded, orientation);
+        if (!turned) {
+            /* Stored size from the decoder when it reduced the picture; turned with it. */
+            const int stored_w = decoded.file_width ? decoded.file_width : decoded.width;
+            const int stored_h = decoded.file_width ? decoded.file_height : decoded.height;
+            const bool swap = orientation >= 5 && orientation <= 8;
+            turn_upright(&decoded, orientation);
+            decoded.file_width = swap ? stored_h : stored_w;
+            decoded.file_height = swap ? stored_w : stored_h;
+        }
     } catch (const std::bad_alloc&) {
         *error = out_of_memory_problem(decoded.width, decoded.height);
         return false;

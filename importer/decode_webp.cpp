@@ -5,22 +5,31 @@
    libwebp's demuxer and laid on the animation's canvas, transparent
    (so black here) around it.  Only the frame is decoded; the pixels are
    decoded straight into the picture's one buffer whenever the frame fills
-   the canvas. */
+   the canvas.  Meant for a fit, a still picture or a frame that fills
+   the canvas is scaled by libwebp while it decodes, as far as
+   fit_reduction allows, so the full-size pixels are never held. */
 #include <cstring>
 
 #include <webp/decode.h>
 #include <webp/demux.h>
 
 #include "importer/decoders.h"
+#include "importer/fit.h"
 
 namespace {
 
 /* Decodes the bitstream `data` (a still file, or one frame's chunks) into
-   `out`, RGB or RGBA rows of `stride` bytes. */
+   `out`, RGB or RGBA rows of `stride` bytes; scaled to scaled_width x
+   scaled_height when those are not 0. */
 VP8StatusCode decode_into(const std::uint8_t* data, std::size_t size, bool alpha, std::uint8_t* out,
-                          std::size_t out_size, int stride) {
+                          std::size_t out_size, int stride, int scaled_width = 0, int scaled_height = 0) {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return VP8_STATUS_INVALID_PARAM;
+    if (scaled_width > 0) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = scaled_width;
+        config.options.scaled_height = scaled_height;
+    }
     config.output.colorspace = alpha ? MODE_RGBA : MODE_RGB;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = out;
@@ -36,19 +45,28 @@ std::string failure_reason(VP8StatusCode status, int width, int height) {
     return "damaged or truncated WebP picture";
 }
 
-/* Decodes `width` x `height` pixels (the whole picture) from `data` into
-   *photo's one buffer. */
-bool decode_whole(const std::uint8_t* data, std::size_t size, int width, int height, bool alpha, Photo* photo,
-                  std::string* error) {
+/* Decodes the whole `width` x `height` picture from `data` into *photo's
+   one buffer, reduced by `reduction` (1: not at all) each way. */
+bool decode_whole(const std::uint8_t* data, std::size_t size, int width, int height, bool alpha, int reduction,
+                  Photo* photo, std::string* error) {
     Photo decoded;
-    if (!allocate_pixels(&decoded, width, height, alpha ? 4 : 3, error)) return false;
-    VP8StatusCode status = decode_into(data, size, alpha, decoded.rgb.data(), decoded.rgb.size(), width * (alpha ? 4 : 3));
+    const int w = (width + reduction - 1) / reduction, h = (height + reduction - 1) / reduction;
+    if (!allocate_pixels(&decoded, w, h, alpha ? 4 : 3, error)) {
+        *error = out_of_memory_problem(width, height);   /* the file's size, as in every message */
+        return false;
+    }
+    VP8StatusCode status = decode_into(data, size, alpha, decoded.rgb.data(), decoded.rgb.size(), w * (alpha ? 4 : 3),
+                                       reduction > 1 ? w : 0, reduction > 1 ? h : 0);
     if (status != VP8_STATUS_OK) {
         *error = failure_reason(status, width, height);
         return false;
     }
+    if (reduction > 1) {
+        decoded.file_width = width;
+        decoded.file_height = height;
+    }
     if (alpha) {
-        const std::size_t count = std::size_t(width) * height;
+        const std::size_t count = std::size_t(w) * h;
         flatten_alpha_over_black(decoded.rgb.data(), count);
         decoded.rgb.resize(count * 3);   /* keeps its room: no second buffer */
     }
@@ -56,8 +74,13 @@ bool decode_whole(const std::uint8_t* data, std::size_t size, int width, int hei
     return true;
 }
 
-bool decode_first_frame(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
-                        std::int64_t max_pixels) {
+/* The reduction for a `width` x `height` picture. */
+int reduction_for(int width, int height, std::optional<FitMode> fit, bool swapped) {
+    return fit ? fit_reduction(width, height, swapped, *fit) : 1;
+}
+
+bool decode_first_frame(const std::uint8_t* data, std::size_t size, std::optional<FitMode> fit, bool swapped,
+                        Photo* photo, std::string* error, std::int64_t max_pixels) {
     WebPData whole{data, size};
     WebPDemuxer* demux = WebPDemux(&whole);
     if (!demux) {
@@ -77,7 +100,8 @@ bool decode_first_frame(const std::uint8_t* data, std::size_t size, Photo* photo
         const std::size_t bits_size = frame.fragment.size;
         const bool alpha = frame.has_alpha != 0;
         if (frame.x_offset == 0 && frame.y_offset == 0 && frame.width == width && frame.height == height) {
-            ok = decode_whole(bits, bits_size, width, height, alpha, photo, error);
+            ok = decode_whole(bits, bits_size, width, height, alpha, reduction_for(width, height, fit, swapped), photo,
+                              error);
         } else {
             /* A smaller first frame: RGBA of its own, laid on a black canvas. */
             Photo canvas, part;
@@ -106,8 +130,8 @@ bool decode_first_frame(const std::uint8_t* data, std::size_t size, Photo* photo
 
 }  // namespace
 
-bool decode_webp(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
-                 std::int64_t max_pixels) {
+bool decode_webp(const std::uint8_t* data, std::size_t size, std::optional<FitMode> fit, bool swapped, Photo* photo,
+                 std::string* error, std::int64_t max_pixels) {
     WebPBitstreamFeatures features;
     VP8StatusCode status = WebPGetFeatures(data, size, &features);
     if (status == VP8_STATUS_NOT_ENOUGH_DATA) {
@@ -118,11 +142,12 @@ bool decode_webp(const std::uint8_t* data, std::size_t size, Photo* photo, std::
         *error = "not a readable WebP picture";
         return false;
     }
-    if (features.has_animation) return decode_first_frame(data, size, photo, error, max_pixels);
+    if (features.has_animation) return decode_first_frame(data, size, fit, swapped, photo, error, max_pixels);
     std::string problem = picture_size_problem(features.width, features.height, max_pixels);
     if (!problem.empty()) {
         *error = problem;
         return false;
     }
-    return decode_whole(data, size, features.width, features.height, features.has_alpha != 0, photo, error);
+    return decode_whole(data, size, features.width, features.height, features.has_alpha != 0,
+                        reduction_for(features.width, features.height, fit, swapped), photo, error);
 }

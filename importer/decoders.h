@@ -9,7 +9,21 @@
    flattened in place).  On failure: false, a short reason in *error,
    *photo untouched; running out of memory, in the decoder's own buffer or
    inside the library, is one of those failures ("not enough memory for a
-   W x H picture"), never an exception.  The steps they share after
+   W x H picture"), never an exception.  Given a `fit`, a decoder may read
+   the picture reduced as fit_reduction (fit.h) allows; one that does says the file's
+   size in file_width and file_height (upright from the JPEG decoder,
+   which turns the picture; as stored from the others).  Decoders that do
+   not reduce leave those 0 and decode_photo fills them in.
+
+   Where the memory is bounded: the JPEG decoder reduces with the DCT
+   (1/2 to 1/8 each way), so its pixels are the reduced picture alone, a
+   progressive file's coefficients aside (libjpeg keeps them at full size
+   until the last scan).  The WebP decoder has libwebp scale while it
+   decodes, so only the reduced pixels are held, besides the decoder's
+   few rows.  The PNG and GIF decoders hold the whole picture: libpng
+   hands interlaced pictures over only whole, and giflib's DGifSlurp
+   reads every frame's pixels at full size before the first is laid out,
+   so these two have no reduced path.  The steps they share after
    decoding (the size bound, transparency over black) stand alone, for
    pixels decoded elsewhere. */
 #pragma once
@@ -20,12 +34,15 @@ bool decode_png(const std::uint8_t* data, std::size_t size, Photo* photo, std::s
                 std::int64_t max_pixels);
 /* The JPEG decoder alone turns the picture by `orientation` (1..8, as
    photo_orientation gives it) while decoding, row by row. */
-bool decode_jpeg(const std::uint8_t* data, std::size_t size, int orientation, Photo* photo, std::string* error,
-                 std::int64_t max_pixels);
+bool decode_jpeg(const std::uint8_t* data, std::size_t size, int orientation, std::optional<FitMode> fit, Photo* photo,
+                 std::string* error, std::int64_t max_pixels);
 bool decode_gif(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
                 std::int64_t max_pixels);
-bool decode_webp(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
-                 std::int64_t max_pixels);
+/* The WebP decoder is told whether the picture will be turned
+   (`swapped`: orientation 5..8) so that its reduction is reckoned on the
+   upright shape. */
+bool decode_webp(const std::uint8_t* data, std::size_t size, std::optional<FitMode> fit, bool swapped, Photo* photo,
+                 std::string* error, std::int64_t max_pixels);
 
 /* Any PCX picture of 1, 2 or 4 bits in one plane, 1 bit in up to four
    planes (the colours of the header, or the EGA's when it has none; one

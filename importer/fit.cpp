@@ -44,6 +44,16 @@ FitPlacement fit_placement(int width, int height, FitMode mode) {
     return p;
 }
 
+int fit_reduction(int stored_width, int stored_height, bool swapped, FitMode mode) {
+    const int width = swapped ? stored_height : stored_width, height = swapped ? stored_width : stored_height;
+    for (int d : {8, 4, 2}) {
+        const int w = (width + d - 1) / d, h = (height + d - 1) / d;
+        const FitPlacement p = fit_placement(w, h, mode);
+        if (p.source_width >= 2 * p.target_width && p.source_height >= 2 * p.target_height) return d;
+    }
+    return 1;
+}
+
 void fit_photo(const Photo& photo, FitMode mode, std::uint8_t* rgb_out, int threads) {
     std::memset(rgb_out, 0, mode13_pixels * 3);
     FitPlacement p = fit_placement(photo.width, photo.height, mode);

@@ -30,6 +30,16 @@ struct FitPlacement {
    all of the screen. */
 FitPlacement fit_placement(int width, int height, FitMode mode);
 
+/* The largest reduction 1/8, 1/4 or 1/2 (returned as 8, 4, 2; 1 for
+   none) at which a decoder may read a stored_width x stored_height
+   picture meant for `mode` and still leave the resize at least twice the
+   target's pixels each way: fit_placement of the reduced, upright photo
+   (width and height swapped when `swapped`) takes a part at least twice
+   its target rectangle in both directions, so the resize still averages
+   in linear light.  A side of n pixels reduced by d is taken as
+   ceil(n / d) pixels, as libjpeg's DCT scaling gives it.  Pure. */
+int fit_reduction(int stored_width, int stored_height, bool swapped, FitMode mode);
+
 /* Writes 320 * 200 * 3 bytes of 8-bit sRGB into `rgb_out`: the photo's
    placed part resized into the target rectangle in linear light, black
    around it.  Reads only `photo`; assumes it is non-empty.  The same bytes

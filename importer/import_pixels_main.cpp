@@ -7,10 +7,15 @@
    HEIGHT are the picture's size as the file stores it.  Without PIXELS only
    that size is checked, so the page can refuse a photo by its header
    before the browser decodes it: status 0 and nothing said when it is
-   within the bound.  PIXELS is a file of exactly WIDTH * HEIGHT * 4 bytes,
-   8-bit sRGB red, green, blue and straight alpha per pixel, rows top to
-   bottom as stored (not yet turned upright); it is removed once read, as
-   the page's files live in memory.  From there on it is the native import
+   within the bound, and the size to have the browser decode it at written
+   into the file decode_size ("W H", as stored: the file's size reduced as
+   fit_reduction allows for the default fit and the orientation the file
+   records, so the page never hands over a full-size photo it does not
+   need).  PIXELS is a file of exactly PIXEL_WIDTH * PIXEL_HEIGHT * 4 bytes
+   (WIDTH and HEIGHT when those are left out), 8-bit sRGB red, green, blue
+   and straight alpha per pixel, rows top to bottom as stored (not yet
+   turned upright); it is removed once read, as the page's files live in
+   memory.  Messages name the file's size.  From there on it is the native import
    with its default settings: the same bound on the picture's size, the
    picture turned upright, transparency over black in linear light, the
    fit, the palette, the pictures and the table, written into the current
@@ -101,6 +106,17 @@ int write_result(const char* name, int width, int height, const ImportResult& re
     return 0;
 }
 
+/* Writes decode_size for a width x height picture (as stored) meant for
+   `fit`; status 0, or 1 when the file cannot be written. */
+int write_decode_size(const char* name, int width, int height, bool swapped, FitMode fit) {
+    const int d = fit_reduction(width, height, swapped, fit);
+    std::FILE* f = std::fopen("decode_size", "w");
+    const bool ok = f && std::fprintf(f, "%d %d\n", (width + d - 1) / d, (height + d - 1) / d) > 0;
+    if (f && std::fclose(f) != 0) return refuse(name, std::string("decode_size: ") + std::strerror(errno));
+    if (!ok) return refuse(name, std::string("decode_size: ") + std::strerror(errno));
+    return 0;
+}
+
 /* The one-argument form: a PCX file, kept or imported as a photo. */
 int import_pcx(const char* name) {
     std::vector<std::uint8_t> file;
@@ -124,40 +140,49 @@ int import_pcx(const char* name) {
 int import_pixels(int argc, char** argv) {
     if (argc == 2) return import_pcx(argv[1]);
     long width = 0, height = 0;
-    if ((argc != 4 && argc != 5) || !parse_size(argv[2], &width) || !parse_size(argv[3], &height)) {
-        std::fprintf(stderr, "usage: quorvel-import PHOTO WIDTH HEIGHT [PIXELS] (RGBA, 4 bytes a pixel)\n"
+    if ((argc < 4 || argc > 7 || argc == 6) || !parse_size(argv[2], &width) || !parse_size(argv[3], &height)) {
+        std::fprintf(stderr, "usage: quorvel-import PHOTO WIDTH HEIGHT [PIXELS [PIXEL_WIDTH PIXEL_HEIGHT]] (RGBA, 4 "
+                             "bytes a pixel)\n"
                              "   or: quorvel-import PICTURE.PCX\n");
         return 2;
     }
     const char* name = argv[1];
     std::string problem = picture_size_problem(width, height, photo_max_pixels);
     if (!problem.empty()) return refuse(name, problem);
-    if (argc == 4) return 0;
 
     std::vector<std::uint8_t> file;
     std::string error;
     if (!read_whole(name, 0, &file, &error)) return refuse(name, error);
     const int orientation = photo_orientation(file.data(), file.size());
     std::vector<std::uint8_t>().swap(file);
+    const bool swapped = orientation >= 5 && orientation <= 8;
+    ImportSettings settings;
+    settings.threads = 1;
+    if (argc == 4) return write_decode_size(name, static_cast<int>(width), static_cast<int>(height), swapped,
+                                            settings.fit);
 
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    long pixel_width = width, pixel_height = height;
+    if (argc == 7 && (!parse_size(argv[5], &pixel_width) || !parse_size(argv[6], &pixel_height) ||
+                      pixel_width > width || pixel_height > height))
+        return refuse(name, std::string("pixels of ") + argv[5] + " x " + argv[6] + ", not within the picture's " +
+                                std::to_string(width) + " x " + std::to_string(height));
+    const std::size_t count = static_cast<std::size_t>(pixel_width) * static_cast<std::size_t>(pixel_height);
     std::vector<std::uint8_t> rgba;
     if (!read_whole(argv[4], count * 4, &rgba, &error)) return refuse(name, error);
     std::remove(argv[4]);
 
     Photo photo;
-    photo.width = static_cast<int>(width);
-    photo.height = static_cast<int>(height);
+    photo.width = static_cast<int>(pixel_width);
+    photo.height = static_cast<int>(pixel_height);
     flatten_alpha_over_black(rgba.data(), count);
     rgba.resize(count * 3);
     photo.rgb = std::move(rgba);
     turn_upright(&photo, orientation);
 
-    ImportSettings settings;
-    settings.threads = 1;
     ImportResult result;
     import_photo(photo, nullptr, settings, &result);
-    return write_result(name, photo.width, photo.height, result);
+    return write_result(name, static_cast<int>(swapped ? height : width), static_cast<int>(swapped ? width : height),
+                        result);
 }
 
 }  // namespace

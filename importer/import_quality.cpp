@@ -146,12 +146,14 @@ int main(int argc, char** argv) {
         std::vector<std::uint8_t> bytes;
         std::string error;
         Photo photo;
-        if (!read_photo_file(argv[n], &bytes, &error) || !decode_photo(bytes.data(), bytes.size(), &photo, &error)) {
+        ImportSettings settings;
+        settings.fit = FitMode::stretch;
+        /* Read as the importer reads it, reduced for the fit. */
+        if (!read_photo_file(argv[n], &bytes, &error) ||
+            !decode_photo(bytes.data(), bytes.size(), &photo, &error, photo_max_pixels, settings.fit)) {
             std::fprintf(stderr, "import_quality: %s: %s\n", argv[n], error.c_str());
             return 1;
         }
-        ImportSettings settings;
-        settings.fit = FitMode::stretch;
         ImportResult ours;
         import_photo(photo, nullptr, settings, &ours);
         Converted c[2];

@@ -59,16 +59,17 @@ bool read(const std::string& path, std::vector<std::uint8_t>* bytes) {
     return false;
 }
 
-bool decode(const std::string& path, const std::vector<std::uint8_t>& bytes, Photo* photo) {
+/* Read only as large as the fit needs. */
+bool decode(const std::string& path, const std::vector<std::uint8_t>& bytes, FitMode fit, Photo* photo) {
     std::string error;
-    if (decode_photo(bytes.data(), bytes.size(), photo, &error)) return true;
+    if (decode_photo(bytes.data(), bytes.size(), photo, &error, photo_max_pixels, fit)) return true;
     refuse(path, error);
     return false;
 }
 
-bool load(const std::string& path, Photo* photo) {
+bool load(const std::string& path, FitMode fit, Photo* photo) {
     std::vector<std::uint8_t> bytes;
-    return read(path, &bytes) && decode(path, bytes, photo);
+    return read(path, &bytes) && decode(path, bytes, fit, photo);
 }
 
 /* A quit signal came: nothing was written. */
@@ -116,13 +117,13 @@ int import_command(int argc, char** argv) {
     }
     Photo photo, height;
     if (kept) {
-        photo.width = mode13_width;   /* for the closing line */
-        photo.height = mode13_height;
+        photo.file_width = mode13_width;   /* for the closing line */
+        photo.file_height = mode13_height;
     } else {
-        if (!decode(command.photo, bytes, &photo)) return 1;
+        if (!decode(command.photo, bytes, command.settings.fit, &photo)) return 1;
         std::vector<std::uint8_t>().swap(bytes);   /* only the pixels are needed from here on */
     }
-    if (!command.height.empty() && !load(command.height, &height)) return 1;
+    if (!command.height.empty() && !load(command.height, command.settings.fit, &height)) return 1;
     if (interrupted()) return 1;
 
     ImportResult result;
@@ -135,7 +136,7 @@ int import_command(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         if (line_shown) std::fputc('\n', stderr);
         std::fprintf(stderr, "quorvel-import: %s: not enough memory for a %d x %d picture; nothing written\n",
-                     command.photo.c_str(), photo.width, photo.height);
+                     command.photo.c_str(), photo.file_width, photo.file_height);
         return 1;
     }
     if (interrupted()) return 1;
@@ -147,7 +148,7 @@ int import_command(int argc, char** argv) {
     }
     if (!quiet)
         std::fprintf(stderr, "%squorvel-import: %s (%d x %d%s) -> %s/: %s, %s, %s in %.1f s%s\n",
-                     line_shown ? "\r" : "", command.photo.c_str(), photo.width, photo.height,
+                     line_shown ? "\r" : "", command.photo.c_str(), photo.file_width, photo.file_height,
                      kept ? ", its pixels and palette kept" : "",
                      command.folder.c_str(), colour_picture_name, height_picture_name, shade_table_name, seconds(),
                      line_shown ? "\033[K" : "");

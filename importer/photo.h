@@ -11,32 +11,42 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+enum class FitMode;   /* fit.h */
 
 struct Photo {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgb;   /* width * height * 3 bytes */
+    /* The upright size the file records, which is width x height unless
+       the decoder read it reduced (0 x 0 for a photo not decoded from a
+       file); what messages name. */
+    int file_width = 0;
+    int file_height = 0;
 };
 
 /* The largest picture a decoder accepts: 50 megapixels (a 48-megapixel
    phone photo fits), 150 MB once decoded.
 
    Peak memory of a whole import at that size (10000 x 5000, measured with
-   /usr/bin/time -v, maximum resident size): 170 MB for a PNG or a
-   baseline JPEG (the pixels, the file read whole, 13 to 16 MB, and the
-   program), turned by an orientation tag or not; 216 MB for a PNG with
-   transparency, decoded at 4 bytes a pixel.  A progressive JPEG also has
-   libjpeg hold its DCT coefficients until the last scan, 2 bytes each:
-   307 MB at the usual 4:2:0 sampling (3 bytes a pixel), 454 MB without
-   subsampling (6) and 556 MB, the most, for CMYK without subsampling
-   (8).  In address space (ulimit -v) the PNG and the baseline JPEG need
-   167 MiB, the progressive JPEGs 304, 448 and 548 MiB; helper threads
-   start only where their stacks fit beside that.
-   tests/e2e/import_memory.sh imports a PNG, a turned baseline JPEG and a
-   4:2:0 progressive JPEG under a limit a little above their figures, and
-   checks the "not enough memory" refusal far below them. */
+   /usr/bin/time -v, maximum resident size): 170 MB for a PNG (the
+   pixels, the file read whole, 13 to 16 MB, and the program); 216 MB for
+   a PNG with transparency, decoded at 4 bytes a pixel.  A JPEG is read
+   reduced for the fit (decode_photo's `fit`): 19 to 26 MB for a baseline
+   one, turned by an orientation tag or not, mostly the file itself.  A
+   progressive JPEG also has libjpeg hold its DCT coefficients at full
+   size until the last scan, 2 bytes each: about 165 MB at the usual
+   4:2:0 sampling (3 bytes a pixel), twice that without subsampling, the
+   most for CMYK without subsampling (8 bytes a pixel).  In address space
+   (ulimit -v) the PNG needs 167 MiB, the baseline JPEG 32 MiB and the
+   4:2:0 progressive one under 240 MiB; helper threads start only where
+   their stacks fit beside that.  tests/e2e/import_memory.sh imports a
+   PNG, a turned baseline JPEG and a 4:2:0 progressive JPEG under a limit
+   above their figures, and checks the "not enough memory" refusal far
+   below them. */
 constexpr std::int64_t photo_max_pixels = 50'000'000;
 
 /* The largest file read at all, before decoding starts. */
@@ -50,9 +60,14 @@ constexpr std::int64_t photo_max_file_bytes = 512ll * 1024 * 1024;
    "12000 x 9000 pixels, more than the 50,000,000 accepted", "not enough
    memory for a 8000 x 6000 picture", ...), and *photo is left empty;
    running out of memory is such a failure, never an exception.  Refuses pictures with more than `max_pixels`
-   pixels before allocating them.  Thread-safe: no global state. */
+   pixels before allocating them.  With `fit`, the decoder may read the
+   picture reduced, as far as fit_reduction in fit.h allows for that mode
+   (JPEG by its DCT scaling, WebP by libwebp's scaler), so *photo may be
+   smaller than the file's picture, whose upright size file_width and
+   file_height keep; the bound is still on the file's size.  Thread-safe:
+   no global state. */
 bool decode_photo(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
-                  std::int64_t max_pixels = photo_max_pixels);
+                  std::int64_t max_pixels = photo_max_pixels, std::optional<FitMode> fit = std::nullopt);
 
 /* Reads the whole of a regular file into *bytes (at most
    photo_max_file_bytes).  False with the reason in *error: the system's

@@ -176,17 +176,20 @@
   }
 
   /* The photo's pixels as the file stores them (not turned: the importer
-     turns them by the orientation the file records), 8-bit RGBA rows.
-     Null (after saying why) when the browser cannot decode it, or when the
-     job went stale meanwhile. */
-  async function decodePhoto(photo, job) {
+     turns them by the orientation the file records), 8-bit RGBA rows, at
+     `size` ({ width, height }, as stored) when given: the reduced size the
+     importer asked for, so a large photo never arrives whole.  Null (after
+     saying why) when the browser cannot decode it, or when the job went
+     stale meanwhile. */
+  async function decodePhoto(photo, job, size) {
     let bitmap;
     try {
       /* With the file's orientation records hidden the browser has nothing
          to turn it by (Chromium 156 takes imageOrientation 'none' for
          'from-image', so the option alone would not do). */
+      const reduced = size ? { resizeWidth: size.width, resizeHeight: size.height, resizeQuality: 'high' } : {};
       bitmap = await createImageBitmap(new Blob([PhotoFile.withoutOrientation(photo.bytes)]),
-        { imageOrientation: 'from-image', premultiplyAlpha: 'none' });
+        { imageOrientation: 'from-image', premultiplyAlpha: 'none', ...reduced });
     } catch (error) {
       await refuse(`${photo.name}: the picture could not be decoded (damaged or truncated?): ${error.message}`, job);
       return null;
@@ -214,10 +217,14 @@
     forgetResults();
     step(`Importing ${photo.name}…`);
     const size = PhotoFile.storedSize(photo.bytes);
+    let decodeSize = null;
     if (size) {
       const checked = await Programs.run('quorvel-import', [photo.name, String(size.width), String(size.height)],
         { [photo.name]: photo.bytes }, job);
       if (checked.status !== 0) return failed(photo.name, job);
+      /* The size the importer's fit needs, no smaller than twice its target. */
+      const [width, height] = new TextDecoder().decode(madeFile(checked.module, 'decode_size')).split(' ').map(Number);
+      if (width < size.width || height < size.height) decodeSize = { width, height };
       /* Not ended: the import goes on. */
       document.body.dataset.state = 'loading';
       delete document.body.dataset.status;
@@ -225,11 +232,15 @@
     /* The step is on the screen before the heavy work starts. */
     await Programs.painted();
     if (!Programs.isLatest(job)) return;
-    const pixels = await decodePhoto(photo, job);
+    const pixels = await decodePhoto(photo, job, decodeSize);
     if (!pixels) return;
     const pixelFile = `${photo.name}.rgba`;
-    const { status, module } = await Programs.run('quorvel-import',
-      [photo.name, String(pixels.width), String(pixels.height), pixelFile],
+    /* Reduced, the file's size stays for the bound and the messages and
+       the pixels' own follows. */
+    const pixelSize = [String(pixels.width), String(pixels.height)];
+    const args = decodeSize ? [photo.name, String(size.width), String(size.height), pixelFile, ...pixelSize]
+      : [photo.name, ...pixelSize, pixelFile];
+    const { status, module } = await Programs.run('quorvel-import', args,
       { [photo.name]: photo.bytes, [pixelFile]: pixels.rgba }, job);
     if (status !== 0) return failed(photo.name, job);
     picture = { name: photo.name, bytes: madeFile(module, demoFiles.colourPicture) };

@@ -693,6 +693,33 @@ async function photoPage(browser, url) {
     check(made[name].equals(expected), `${name} from the page (${made[name].length} bytes) differs from native quorvel-import's (${expected.length})`);
   }
 
+  /* A photo larger than the fit needs reaches the page's importer reduced
+     by the browser, at least twice the screen each way: the files come
+     close to the native importer's from the whole photo, and the closing
+     line names the file's own size. */
+  const large = makeTestPhoto(photoFolder, 'large.png', 'png', '2560', '1920');
+  const nativeLarge = nativeImport(large);
+  await page.evaluate(() => {
+    const original = window.createImageBitmap;
+    window.bitmapSizes = [];
+    window.createImageBitmap = async (...args) => {
+      const bitmap = await original(...args);
+      window.bitmapSizes.push([bitmap.width, bitmap.height]);
+      return bitmap;
+    };
+  });
+  await importOnPage(page, large, 'the large photo');
+  const [[decoded]] = await page.evaluate(() => [window.bitmapSizes]);
+  check(decoded && decoded[0] >= 640 && decoded[1] >= 400 && decoded[0] * decoded[1] <= 2560 * 1920 / 4,
+    `the large photo: the browser decoded it at ${JSON.stringify(decoded)}, not reduced to at least 640 x 400`);
+  const [, largeText] = await pageText(page);
+  check(largeText.includes('quorvel-import: large.png (2560 x 1920) -> '), `the large photo: console ${JSON.stringify(largeText)}`);
+  const largeMade = await offeredFiles(page);
+  for (const [name, most] of [['vf2.pcx', 3], ['vf2bw.pcx', 2]]) {
+    const difference = meanDifference(readPcxAsRgba(largeMade[name]), readPcxAsRgba(fs.readFileSync(nativeLarge[name])));
+    check(difference < most, `the large photo: ${name} differs from native by ${difference.toFixed(2)} a byte`);
+  }
+
   /* A JPEG's decoders differ in their last bits, but its orientation tag
      turns the picture the same way: the height pictures nearly agree,
      where the photo left lying on its side would differ by tens. */

@@ -3,9 +3,11 @@
 # photos it accepts, 10000 x 5000 (50,000,000 pixels): a PNG, a baseline
 # JPEG turned by its orientation tag and a progressive JPEG.  Just above the
 # peak importer/photo.h states, each is imported, and byte for byte as
-# without a limit (fewer helper threads start; the files are the same).
-# Far below it, the import ends with "not enough memory for a 10000 x 5000
-# picture", status 1, no abort, and the folder as it was.
+# without a limit (fewer helper threads start; the files are the same); the
+# baseline JPEG, read reduced, within a fraction of the PNG's limit.  Far
+# below the peak of the PNG and the progressive JPEG, which hold their
+# pictures whole, the import ends with "not enough memory for a 10000 x
+# 5000 picture", status 1, no abort, and the folder as it was.
 source "$(dirname "$0")/common.bash"
 case "${QUORVEL_SANITIZE:-}" in
   [Oo][Nn]|1|[Tt][Rr][Uu][Ee]|[Yy][Ee][Ss])
@@ -28,7 +30,7 @@ import_limited() {   # MIB PHOTO FOLDER
 
 # PHOTO:MIB, MIB being photo.h's address-space figure for that kind of
 # photo with a margin for the program's own mappings and a thread or two.
-for case in big.png:224 turned.jpeg:224 progressive.jpeg:368; do
+for case in big.png:224 turned.jpeg:64 progressive.jpeg:368; do
   photo=${case%%:*} limit=${case##*:}
   "$BIN/quorvel-import" "$photo" "free-$photo" >/dev/null 2>&1 || fail "$photo: the import fails without a limit"
   import_limited "$limit" "$photo" "limited-$photo"
@@ -39,7 +41,7 @@ for case in big.png:224 turned.jpeg:224 progressive.jpeg:368; do
 done
 
 # Far below: not even the pixels fit.  The folder keeps its old files.
-for photo in big.png turned.jpeg progressive.jpeg; do
+for photo in big.png progressive.jpeg; do
   mkdir "short-$photo"
   for f in vf2.pcx vf2bw.pcx FOG.TBL; do echo "old $f" >"short-$photo/$f"; done
   import_limited 112 "$photo" "short-$photo"

@@ -6,6 +6,7 @@
    from their chunks and segments. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "importer/decoders.h"
+#include "importer/fit.h"
 #include "importer/orientation.h"
 #include "importer/photo.h"
 #include "test_support.h"
@@ -650,3 +652,72 @@ TEST(ImportDecode, JpegIsRefusedAtItsFirstCorruptScan) {
         EXPECT_EQ(error.find("scans"), std::string::npos) << "message: " << error;
     }
 }
+
+namespace {
+
+/* Smooth light and shade, as most of a photo is. */
+Bytes smooth(int w, int h) {
+    Bytes rgb(std::size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &rgb[(std::size_t(y) * w + x) * 3];
+            p[0] = static_cast<std::uint8_t>(255 * x / w);
+            p[1] = static_cast<std::uint8_t>(255 * y / h);
+            p[2] = static_cast<std::uint8_t>(128 + 100 * std::sin(x * 0.01) * std::cos(y * 0.013));
+        }
+    return rgb;
+}
+
+/* The mean absolute difference between `reduced` and the d x d box
+   averages of `whole` (w x h), over every component. */
+double difference_from_boxes(const Photo& reduced, const Photo& whole, int d) {
+    double sum = 0;
+    for (int y = 0; y < reduced.height; ++y)
+        for (int x = 0; x < reduced.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                double total = 0;
+                int n = 0;
+                for (int v = y * d; v < std::min(whole.height, y * d + d); ++v)
+                    for (int u = x * d; u < std::min(whole.width, x * d + d); ++u, ++n)
+                        total += whole.rgb[(std::size_t(v) * whole.width + u) * 3 + c];
+                sum += std::abs(total / n - reduced.rgb[(std::size_t(y) * reduced.width + x) * 3 + c]);
+            }
+    return sum / (3.0 * reduced.width * reduced.height);
+}
+
+/* Meant for a fit, a JPEG or WebP is read reduced as fit_reduction says,
+   reckoned on the upright shape; the pixels are the whole picture's
+   averaged (turned, the upright one's), and the file's size is kept for
+   messages. */
+TEST(ImportDecode, ReducedForTheFit) {
+    const int w = 2560, h = 1920;
+    const Bytes rgb = smooth(w, h);
+    struct Case {
+        const char* name;
+        Bytes file;
+        int reduction;
+    } cases[] = {
+        {"jpeg", photo_encoders::jpeg(rgb.data(), w, h, 95), 4},
+        {"jpeg, turned", photo_encoders::jpeg(rgb.data(), w, h, 95, photo_encoders::exif_orientation_block(6, false)),
+         2},   /* upright 1920 x 2560: 1/4 would leave the cut 480 wide */
+        {"webp", photo_encoders::webp(rgb.data(), w, h, 3), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.empty());
+        Photo whole = decode(c.file);
+        Photo reduced;
+        std::string error;
+        ASSERT_TRUE(decode_photo(c.file.data(), c.file.size(), &reduced, &error, photo_max_pixels, FitMode::crop))
+            << error;
+        ASSERT_EQ(whole.file_width, whole.width);
+        EXPECT_EQ(reduced.file_width, whole.width);
+        EXPECT_EQ(reduced.file_height, whole.height);
+        EXPECT_EQ(reduced.width, (whole.width + c.reduction - 1) / c.reduction);
+        EXPECT_EQ(reduced.height, (whole.height + c.reduction - 1) / c.reduction);
+        EXPECT_EQ(reduced.rgb.size(), std::size_t(reduced.width) * reduced.height * 3);
+        EXPECT_LT(difference_from_boxes(reduced, whole, c.reduction), 1.5);
+    }
+}
+
+}  // namespace

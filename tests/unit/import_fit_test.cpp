@@ -176,4 +176,40 @@ TEST(ImportHeight, LumaAroundSixtyFourAndSmoothed) {
     EXPECT_EQ(height[12345], 255);
 }
 
+/* The reduction keeps the fitted part at least twice its target each
+   way, and the next one would not; the shape after the turn and the mode
+   decide it. */
+TEST(ImportFit, ReductionLeavesTwiceTheTarget) {
+    struct Case {
+        int w, h;
+        bool swapped;
+        FitMode mode;
+        int want;
+    } cases[] = {
+        {4000, 3000, false, FitMode::crop, 4},    /* 1/8 would cut 500 columns */
+        {4000, 3000, true, FitMode::crop, 4},
+        {8000, 4000, false, FitMode::crop, 8},
+        {3000, 12000, false, FitMode::crop, 4},   /* the 4:3 cut is 3000 wide */
+        {3000, 12000, false, FitMode::pad, 8},    /* a narrow column on screen */
+        {2560, 1920, false, FitMode::crop, 4},
+        {2560, 1920, true, FitMode::crop, 2},     /* turned, the cut is 1920 wide */
+        {1279, 800, false, FitMode::stretch, 2},  /* 640 columns, rounded up */
+        {1278, 800, false, FitMode::stretch, 1},
+        {640, 400, false, FitMode::stretch, 1},
+        {1, 1, false, FitMode::pad, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h << (c.swapped ? " turned" : "") << " mode "
+                                          << static_cast<int>(c.mode));
+        const int d = fit_reduction(c.w, c.h, c.swapped, c.mode);
+        EXPECT_EQ(d, c.want);
+        const int w = (c.swapped ? c.h : c.w) + d - 1, h = (c.swapped ? c.w : c.h) + d - 1;
+        const FitPlacement p = fit_placement(w / d, h / d, c.mode);
+        if (d > 1) {
+            EXPECT_GE(p.source_width, 2 * p.target_width);
+            EXPECT_GE(p.source_height, 2 * p.target_height);
+        }
+    }
+}
+
 }  // namespace
