@@ -16,20 +16,19 @@ inline __m256i widen(const std::uint8_t* bytes) {
 
 }  // namespace
 
-void render_relief_rows_avx2(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
-                             const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
+void render_relief_span_avx2(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                             const std::uint8_t* shade, int mx, int my, int y, int x_begin, int x_end,
                              std::uint8_t* back) {
-    const int mx = std::min<int>(mouse_x, relief_mouse_limit), my = std::min<int>(mouse_y, relief_mouse_limit);
     const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m256i top = _mm256_set1_epi16(255);
     /* Per pixel one word: the light map index in the low half, the shade
        row (colour x 256) in the high half. */
     alignas(32) std::uint32_t lookup[surface_width];
-    for (int y = relief_first_row; y <= relief_last_row; ++y) {
+    {
         const std::uint8_t* h = height + surface_width * y;
         const std::uint8_t* c = colour + surface_width * y;
         const __m256i v_offset = _mm256_set1_epi16(static_cast<short>(my - y + 128));
-        for (int x = 0; x < surface_width; x += 16) {
+        for (int x = x_begin; x < x_end; x += 16) {
             __m256i u_offset = _mm256_sub_epi16(_mm256_set1_epi16(static_cast<short>(mx + 128 - x)), lane);
             __m256i u = _mm256_add_epi16(_mm256_sub_epi16(widen(h + x + 1), widen(h + x - 1)), u_offset);
             __m256i v =
@@ -46,7 +45,7 @@ void render_relief_rows_avx2(const std::uint8_t* height, const std::uint8_t* col
             _mm256_store_si256(reinterpret_cast<__m256i*>(lookup + x + 8), _mm256_permute2x128_si256(low, high, 0x31));
         }
         std::uint8_t* out = back + surface_width * y;
-        for (int x = 0; x < surface_width; x += 16) {
+        for (int x = x_begin; x < x_end; x += 16) {
             const std::uint32_t* w = lookup + x;
             auto pixel = [&](int k) { return shade[(w[k] >> 16) | light[w[k] & 0xFFFF]]; };
             /* Sixteen results gathered in a register and stored at once:
@@ -68,10 +67,18 @@ void render_relief_rows_avx2(const std::uint8_t* height, const std::uint8_t* col
 
 #else
 
-void render_relief_rows_avx2(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
-                             const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
+void render_relief_span_avx2(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                             const std::uint8_t* shade, int mx, int my, int y, int x_begin, int x_end,
                              std::uint8_t* back) {
-    render_relief_rows_portable(height, colour, light, shade, mouse_x, mouse_y, back);
+    render_relief_span_portable(height, colour, light, shade, mx, my, y, x_begin, x_end, back);
 }
 
 #endif
+
+void render_relief_rows_avx2(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                             const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
+                             std::uint8_t* back) {
+    const int mx = std::min<int>(mouse_x, relief_mouse_limit), my = std::min<int>(mouse_y, relief_mouse_limit);
+    for (int y = relief_first_row; y <= relief_last_row; ++y)
+        render_relief_span_avx2(height, colour, light, shade, mx, my, y, 0, surface_width, back);
+}
