@@ -25,33 +25,31 @@ void render_relief_span_sse2(const std::uint8_t* height, const std::uint8_t* col
     /* Per pixel one word: the light map index in the low half, the shade
        row (colour x 256) in the high half. */
     alignas(16) std::uint32_t lookup[surface_width];
-    {
-        const std::uint8_t* h = height + surface_width * y;
-        const std::uint8_t* c = colour + surface_width * y;
-        const __m128i v_offset = _mm_set1_epi16(static_cast<short>(my - y + 128));
-        for (int x = x_begin; x < x_end; x += 8) {
-            __m128i u_offset = _mm_sub_epi16(_mm_set1_epi16(static_cast<short>(mx + 128 - x)), lane);
-            __m128i u = _mm_add_epi16(_mm_sub_epi16(widen(h + x + 1), widen(h + x - 1)), u_offset);
-            __m128i v =
-                _mm_add_epi16(_mm_sub_epi16(widen(h + x + surface_width), widen(h + x - surface_width)), v_offset);
-            __m128i light_index = _mm_or_si128(_mm_slli_epi16(at_most_255(v), 8), at_most_255(u));
-            __m128i shade_row = _mm_slli_epi16(widen(c + x), 8);
-            _mm_store_si128(reinterpret_cast<__m128i*>(lookup + x), _mm_unpacklo_epi16(light_index, shade_row));
-            _mm_store_si128(reinterpret_cast<__m128i*>(lookup + x + 4), _mm_unpackhi_epi16(light_index, shade_row));
-        }
-        std::uint8_t* out = back + surface_width * y;
-        for (int x = x_begin; x < x_end; x += 16) {
-            const std::uint32_t* w = lookup + x;
-            auto pixel = [&](int k) { return static_cast<int>(shade[(w[k] >> 16) | light[w[k] & 0xFFFF]]); };
-            auto pair = [&](int k) { return pixel(k) | pixel(k + 1) << 8; };
-            /* Sixteen results gathered in registers, two at a time, and
-               stored at once: memory operations bound this loop. */
-            __m128i a = _mm_cvtsi32_si128(pair(0)), b = _mm_cvtsi32_si128(pair(2) << 16);
-            a = _mm_insert_epi16(a, pair(4), 2), b = _mm_insert_epi16(b, pair(6), 3);
-            a = _mm_insert_epi16(a, pair(8), 4), b = _mm_insert_epi16(b, pair(10), 5);
-            a = _mm_insert_epi16(a, pair(12), 6), b = _mm_insert_epi16(b, pair(14), 7);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(a, b));
-        }
+    const std::uint8_t* h = height + surface_width * y;
+    const std::uint8_t* c = colour + surface_width * y;
+    const __m128i v_offset = _mm_set1_epi16(static_cast<short>(my - y + 128));
+    for (int x = x_begin; x < x_end; x += 8) {
+        __m128i u_offset = _mm_sub_epi16(_mm_set1_epi16(static_cast<short>(mx + 128 - x)), lane);
+        __m128i u = _mm_add_epi16(_mm_sub_epi16(widen(h + x + 1), widen(h + x - 1)), u_offset);
+        __m128i v =
+            _mm_add_epi16(_mm_sub_epi16(widen(h + x + surface_width), widen(h + x - surface_width)), v_offset);
+        __m128i light_index = _mm_or_si128(_mm_slli_epi16(at_most_255(v), 8), at_most_255(u));
+        __m128i shade_row = _mm_slli_epi16(widen(c + x), 8);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lookup + x), _mm_unpacklo_epi16(light_index, shade_row));
+        _mm_store_si128(reinterpret_cast<__m128i*>(lookup + x + 4), _mm_unpackhi_epi16(light_index, shade_row));
+    }
+    std::uint8_t* out = back + surface_width * y;
+    for (int x = x_begin; x < x_end; x += 16) {
+        const std::uint32_t* w = lookup + x;
+        auto pixel = [&](int k) { return static_cast<int>(shade[(w[k] >> 16) | light[w[k] & 0xFFFF]]); };
+        auto pair = [&](int k) { return pixel(k) | pixel(k + 1) << 8; };
+        /* Sixteen results gathered in registers, two at a time, and
+           stored at once: memory operations bound this loop. */
+        __m128i a = _mm_cvtsi32_si128(pair(0)), b = _mm_cvtsi32_si128(pair(2) << 16);
+        a = _mm_insert_epi16(a, pair(4), 2), b = _mm_insert_epi16(b, pair(6), 3);
+        a = _mm_insert_epi16(a, pair(8), 4), b = _mm_insert_epi16(b, pair(10), 5);
+        a = _mm_insert_epi16(a, pair(12), 6), b = _mm_insert_epi16(b, pair(14), 7);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(a, b));
     }
 }
 
