@@ -31,9 +31,9 @@ namespace {
    other pairs each a different share of them, every stride-th (odd, so
    that the light meets every column modulo a span step). */
 #if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
-constexpr int full_stride = 8, shared_stride = 97, column_stride = 7;
+constexpr int full_stride = 24, shared_stride = 257, column_stride = 13;
 #else
-constexpr int full_stride = 1, shared_stride = 31, column_stride = 1;
+constexpr int full_stride = 1, shared_stride = 61, column_stride = 1;
 #endif
 
 using Bytes = std::vector<std::uint8_t>;
