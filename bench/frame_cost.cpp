@@ -9,12 +9,17 @@
    Every path must draw the same bytes; the checksum of all the frames says
    which bytes, so runs on different machines can be compared.
 
-   Output, one line a path:  frame PATH MICROSECONDS CHECKSUM
+   Each path is timed twice: rendering every pixel, and skipping the dark
+   from a record prepared once, as the demo draws its frames (PATH+dark).
+
+   Output, one line each:  frame PATH MICROSECONDS CHECKSUM
    Exit status 1, with a message, when a picture cannot be read or two
    paths disagree. */
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "demo/demo.h"
@@ -37,20 +42,30 @@ std::vector<Light> light_positions() {
     return lights;
 }
 
+/* A frame for the light at (x, y): every pixel, or skipping the dark
+   when `prepared` is given. */
+void render_frame(const ReliefPrepared* prepared, const std::uint8_t* height, const std::uint8_t* colour,
+                  const std::uint8_t* light, const std::uint8_t* shade, Light l, std::uint8_t* back) {
+    if (prepared)
+        render_relief_rows_prepared(*prepared, height, colour, light, shade, l.x, l.y, back);
+    else
+        render_relief_rows(height, colour, light, shade, l.x, l.y, back);
+}
+
 /* FNV-1a over the frames of every light position. */
-std::uint64_t frames_checksum(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
-                              const std::uint8_t* shade, std::uint8_t* back) {
+std::uint64_t frames_checksum(const ReliefPrepared* prepared, const std::uint8_t* height, const std::uint8_t* colour,
+                              const std::uint8_t* light, const std::uint8_t* shade, std::uint8_t* back) {
     std::uint64_t hash = 14695981039346656037ull;
     for (const Light& l : light_positions()) {
-        render_relief_rows(height, colour, light, shade, l.x, l.y, back);
+        render_frame(prepared, height, colour, light, shade, l, back);
         for (std::size_t i = 0; i < surface_pixels; ++i) hash = (hash ^ back[i]) * 1099511628211ull;
     }
     return hash;
 }
 
 /* The fastest of `batches` batches, each long enough for the clock. */
-double microseconds_per_frame(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
-                              const std::uint8_t* shade, std::uint8_t* back) {
+double microseconds_per_frame(const ReliefPrepared* prepared, const std::uint8_t* height, const std::uint8_t* colour,
+                              const std::uint8_t* light, const std::uint8_t* shade, std::uint8_t* back) {
     const std::vector<Light> lights = light_positions();
     constexpr int batches = 7;
     constexpr int rounds = 8;
@@ -58,7 +73,7 @@ double microseconds_per_frame(const std::uint8_t* height, const std::uint8_t* co
     for (int b = 0; b < batches; ++b) {
         auto start = std::chrono::steady_clock::now();
         for (int r = 0; r < rounds; ++r)
-            for (const Light& l : lights) render_relief_rows(height, colour, light, shade, l.x, l.y, back);
+            for (const Light& l : lights) render_frame(prepared, height, colour, light, shade, l, back);
         std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
         best = std::min(best, took.count() / (rounds * static_cast<double>(lights.size())));
     }
@@ -87,20 +102,29 @@ int main() {
     if (!load_inputs(&height, &colour, &shade)) return 1;
     build_light_map_into(light.data());
 
+    auto prepared = std::make_unique<ReliefPrepared>();
+    prepare_relief(height.data(), colour.data(), light.data(), shade.data(), prepared.get());
+
     std::uint64_t first_checksum = 0;
     bool first = true;
     for (SimdPath path : {SimdPath::portable, SimdPath::sse2, SimdPath::avx2}) {
         if (!relief_select_path(path)) continue;
-        std::uint64_t checksum = frames_checksum(height.data(), colour.data(), light.data(), shade.data(), back.data());
-        if (!first && checksum != first_checksum) {
-            std::fprintf(stderr, "frame_cost: the %s path draws other frames than the portable one\n",
-                         simd_path_name(path));
-            return 1;
+        const ReliefPrepared* const ways[] = {nullptr, prepared.get()};
+        for (const ReliefPrepared* skipping : ways) {
+            const std::string name = std::string(simd_path_name(path)) + (skipping ? "+dark" : "");
+            std::uint64_t checksum =
+                frames_checksum(skipping, height.data(), colour.data(), light.data(), shade.data(), back.data());
+            if (!first && checksum != first_checksum) {
+                std::fprintf(stderr, "frame_cost: the %s path draws other frames than the portable one\n",
+                             name.c_str());
+                return 1;
+            }
+            first_checksum = checksum;
+            first = false;
+            double cost =
+                microseconds_per_frame(skipping, height.data(), colour.data(), light.data(), shade.data(), back.data());
+            std::printf("frame %s %.2f %016llx\n", name.c_str(), cost, static_cast<unsigned long long>(checksum));
         }
-        first_checksum = checksum;
-        first = false;
-        double cost = microseconds_per_frame(height.data(), colour.data(), light.data(), shade.data(), back.data());
-        std::printf("frame %s %.2f %016llx\n", simd_path_name(path), cost, static_cast<unsigned long long>(checksum));
     }
     return 0;
 }

@@ -11,6 +11,8 @@
 
 #include "machine/mode13.h"
 
+struct ReliefPrepared;
+
 struct DemoState {
     std::uint8_t* shade_table;      /* ShadeTable, 256 x 256 */
     std::uint8_t* light_map;        /* LightMap, 256 x 256 */
@@ -18,6 +20,9 @@ struct DemoState {
     std::uint16_t mouse_y;
     std::uint16_t mouse_x;
     std::uint16_t mouse_buttons;
+    /* What prepare_relief_frame found in the buffers above, or null: the
+       frame is then drawn without skipping the dark. */
+    const ReliefPrepared* relief_prepared;
 };
 
 extern DemoState demo_state;
@@ -32,8 +37,16 @@ void build_light_map_into(std::uint8_t* light);
 void build_light_map();
 
 /* Reads the mouse into demo_state and draws the frame for it into
-   toolkit_state.back_buffer (render_relief_rows over the demo's buffers). */
+   toolkit_state.back_buffer: render_relief_rows over the demo's buffers,
+   or render_relief_rows_prepared when demo_state.relief_prepared is set. */
 void render_relief_frame();
+
+/* Prepares the demo's frames once its three files are loaded and the light
+   map is built: prepare_relief over demo_state's buffers and
+   toolkit_state.draw_surface into a record of this module's, which
+   demo_state.relief_prepared then points to.  Call it again whenever one
+   of those buffers changes. */
+void prepare_relief_frame();
 
 /* The demo's run.  "--help" or "--version" as the first argument prints
    that text on standard output and returns 0 before anything is loaded
@@ -82,3 +95,42 @@ inline unsigned relief_light_index(const std::uint8_t* height, int x, int y, int
 void render_relief_rows(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
                         const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
                         std::uint8_t* back);
+
+/* What stays the same from frame to frame for one set of pictures and
+   tables, so that a frame draws only the pixels the light can reach.
+
+   A pixel is dark when every light map entry its slopes and the light can
+   make it read, clamped ones included, holds dark_level; it is then
+   dark_frame's byte.  The bounds of the slopes over each row and, for
+   each run of light map rows, the columns holding anything other
+   than dark_level tell, per frame, which pixels are certainly dark. */
+struct ReliefPrepared {
+    static constexpr int run_levels = 9;   /* runs of 1, 2, 4, .. 256 light map rows */
+    /* The light map's corner: what a pixel reads whose offsets are off the
+       table both ways, as most pixels far from the light are. */
+    std::uint8_t dark_level;
+    /* shade[colour << 8 | dark_level] for every pixel. */
+    std::uint8_t dark_frame[mode13_pixels];
+    /* Over the pixels of row y: the least and greatest horizontal
+       (slope_x) and vertical (slope_y) slopes.  Finer bands cost more to
+       judge each frame than their dark saves on the demo's pictures. */
+    std::int16_t slope_x_least[mode13_height], slope_x_most[mode13_height];
+    std::int16_t slope_y_least[mode13_height], slope_y_most[mode13_height];
+    /* For light map rows r .. r + 2^k - 1: the first and last column whose
+       entry is not dark_level, first > last when there is none. */
+    std::int16_t bright_first[run_levels][256], bright_last[run_levels][256];
+};
+
+/* Fills `prepared` for these buffers (as render_relief_rows reads them).
+   Reads all four; writes only `prepared`. */
+void prepare_relief(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                    const std::uint8_t* shade, ReliefPrepared* prepared);
+
+/* The frame render_relief_rows draws, byte for byte, for any light
+   position, given `prepared` made by prepare_relief from these buffers as
+   they are now: it renders only the spans of each row the light can reach
+   and copies the rest from prepared.dark_frame.  Writes rows 1..197 of
+   `back` only. */
+void render_relief_rows_prepared(const ReliefPrepared& prepared, const std::uint8_t* height,
+                                 const std::uint8_t* colour, const std::uint8_t* light, const std::uint8_t* shade,
+                                 std::uint16_t mouse_x, std::uint16_t mouse_y, std::uint8_t* back);

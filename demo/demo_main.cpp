@@ -155,6 +155,7 @@ int demo_main(int argc, char** argv) {
     mouse_set_position(mode13_centre_x, mode13_centre_y);
     upload_palette(toolkit_state.palette);
     build_light_map();
+    prepare_relief_frame();
 
     do {
         render_relief_frame();

@@ -40,8 +40,37 @@ void render_relief_rows(const std::uint8_t* height, const std::uint8_t* colour, 
     }
 }
 
+void render_relief_span(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                        const std::uint8_t* shade, int mouse_x, int mouse_y, int y, int x_begin, int x_end,
+                        std::uint8_t* back) {
+    switch (selected_path.load(std::memory_order_relaxed)) {
+    case SimdPath::avx2:
+        render_relief_span_avx2(height, colour, light, shade, mouse_x, mouse_y, y, x_begin, x_end, back);
+        break;
+    case SimdPath::sse2:
+        render_relief_span_sse2(height, colour, light, shade, mouse_x, mouse_y, y, x_begin, x_end, back);
+        break;
+    case SimdPath::portable:
+        render_relief_span_portable(height, colour, light, shade, mouse_x, mouse_y, y, x_begin, x_end, back);
+        break;
+    }
+}
+
 void render_relief_frame() {
     mouse_read(&demo_state.mouse_x, &demo_state.mouse_y, &demo_state.mouse_buttons);
-    render_relief_rows(demo_state.height_picture, toolkit_state.draw_surface, demo_state.light_map,
-                       demo_state.shade_table, demo_state.mouse_x, demo_state.mouse_y, toolkit_state.back_buffer);
+    if (demo_state.relief_prepared)
+        render_relief_rows_prepared(*demo_state.relief_prepared, demo_state.height_picture,
+                                    toolkit_state.draw_surface, demo_state.light_map, demo_state.shade_table,
+                                    demo_state.mouse_x, demo_state.mouse_y, toolkit_state.back_buffer);
+    else
+        render_relief_rows(demo_state.height_picture, toolkit_state.draw_surface, demo_state.light_map,
+                           demo_state.shade_table, demo_state.mouse_x, demo_state.mouse_y, toolkit_state.back_buffer);
+}
+
+void prepare_relief_frame() {
+    /* One set of pictures at a time, as the demo has. */
+    static ReliefPrepared prepared;
+    prepare_relief(demo_state.height_picture, toolkit_state.draw_surface, demo_state.light_map,
+                   demo_state.shade_table, &prepared);
+    demo_state.relief_prepared = &prepared;
 }

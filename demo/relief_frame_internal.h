@@ -18,6 +18,27 @@
 /* Mouse coordinates at or past this leave every index out of the table. */
 constexpr int relief_mouse_limit = 1024;
 
+/* One row's pixels x_begin..x_end - 1 of the frame render_relief_rows
+   draws, into row y of `back`; nothing else is written.  Assumes
+   relief_first_row <= y <= relief_last_row, x_begin and x_end multiples of
+   relief_span_step with x_begin < x_end <= surface_width, and mouse_x,
+   mouse_y at most relief_mouse_limit. */
+constexpr int relief_span_step = 16;
+void render_relief_span_portable(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                                 const std::uint8_t* shade, int mouse_x, int mouse_y, int y, int x_begin, int x_end,
+                                 std::uint8_t* back);
+void render_relief_span_sse2(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                             const std::uint8_t* shade, int mouse_x, int mouse_y, int y, int x_begin, int x_end,
+                             std::uint8_t* back);
+void render_relief_span_avx2(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                             const std::uint8_t* shade, int mouse_x, int mouse_y, int y, int x_begin, int x_end,
+                             std::uint8_t* back);
+/* The span on the path render_relief_rows runs. */
+void render_relief_span(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                        const std::uint8_t* shade, int mouse_x, int mouse_y, int y, int x_begin, int x_end,
+                        std::uint8_t* back);
+
+/* Every row of the frame, each a whole-row span. */
 void render_relief_rows_portable(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
                                  const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
                                  std::uint8_t* back);
