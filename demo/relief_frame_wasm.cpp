@@ -1,0 +1,82 @@
+/* relief_frame_wasm.cpp - the frame's table indices eight pixels at a time
+   with WebAssembly SIMD, for the page.
+
+   The steps of the SSE2 path, in what wasm SIMD does in one instruction:
+   bytes widened as they load, an unsigned 16-bit minimum for the clamp,
+   and the sixteen results of a row's table lookups put into their byte
+   lanes one by one, with no pairing of two results into a 16-bit lane. */
+#include <algorithm>
+
+#include "demo/relief_frame_internal.h"
+
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+
+namespace {
+
+inline v128_t widen(const std::uint8_t* bytes) { return wasm_u16x8_load8x8(bytes); }
+
+}  // namespace
+
+void render_relief_rows_wasm(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                             const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
+                             std::uint8_t* back) {
+    const int mx = std::min<int>(mouse_x, relief_mouse_limit), my = std::min<int>(mouse_y, relief_mouse_limit);
+    const v128_t lane = wasm_i16x8_make(0, 1, 2, 3, 4, 5, 6, 7);
+    const v128_t limit = wasm_u16x8_splat(255);
+    const v128_t light_base = wasm_i32x4_splat(static_cast<int>(reinterpret_cast<std::uintptr_t>(light)));
+    const v128_t shade_base = wasm_i32x4_splat(static_cast<int>(reinterpret_cast<std::uintptr_t>(shade)));
+    /* Per pixel the addresses of its light map entry and of its shade
+       table row: a WebAssembly load adds no register to its address, so
+       an address made here saves an add at each lookup. */
+    alignas(16) std::uintptr_t light_at[surface_width], shade_row_at[surface_width];
+    for (int y = relief_first_row; y <= relief_last_row; ++y) {
+        const std::uint8_t* h = height + surface_width * y;
+        const std::uint8_t* c = colour + surface_width * y;
+        const v128_t v_offset = wasm_i16x8_splat(static_cast<short>(my - y + 128));
+        for (int x = 0; x < surface_width; x += 8) {
+            v128_t u_offset = wasm_i16x8_sub(wasm_i16x8_splat(static_cast<short>(mx + 128 - x)), lane);
+            v128_t u = wasm_i16x8_add(wasm_i16x8_sub(widen(h + x + 1), widen(h + x - 1)), u_offset);
+            v128_t v = wasm_i16x8_add(wasm_i16x8_sub(widen(h + x + surface_width), widen(h + x - surface_width)),
+                                      v_offset);
+            v128_t light_index = wasm_v128_or(wasm_i16x8_shl(wasm_u16x8_min(v, limit), 8), wasm_u16x8_min(u, limit));
+            v128_t shade_row = wasm_i16x8_shl(widen(c + x), 8);
+            wasm_v128_store(light_at + x, wasm_i32x4_add(wasm_u32x4_extend_low_u16x8(light_index), light_base));
+            wasm_v128_store(light_at + x + 4, wasm_i32x4_add(wasm_u32x4_extend_high_u16x8(light_index), light_base));
+            wasm_v128_store(shade_row_at + x, wasm_i32x4_add(wasm_u32x4_extend_low_u16x8(shade_row), shade_base));
+            wasm_v128_store(shade_row_at + x + 4, wasm_i32x4_add(wasm_u32x4_extend_high_u16x8(shade_row), shade_base));
+        }
+        std::uint8_t* out = back + surface_width * y;
+        /* Pointers stepped through the row, so that each pixel's two
+           loads find their words at constant offsets from them. */
+        const std::uintptr_t* l = light_at;
+        const std::uintptr_t* s = shade_row_at;
+        for (int x = 0; x < surface_width; x += 16, l += 16, s += 16) {
+            auto pixel = [&](int k) {
+                return *reinterpret_cast<const std::uint8_t*>(s[k] + *reinterpret_cast<const std::uint8_t*>(l[k]));
+            };
+            /* Four registers each take every fourth result, so the inserts
+               do not wait on one another; joined, they are the sixteen. */
+            v128_t a = wasm_i8x16_splat(0), b = a, d = a, e = a;
+            a = wasm_u8x16_replace_lane(a, 0, pixel(0)), b = wasm_u8x16_replace_lane(b, 1, pixel(1));
+            d = wasm_u8x16_replace_lane(d, 2, pixel(2)), e = wasm_u8x16_replace_lane(e, 3, pixel(3));
+            a = wasm_u8x16_replace_lane(a, 4, pixel(4)), b = wasm_u8x16_replace_lane(b, 5, pixel(5));
+            d = wasm_u8x16_replace_lane(d, 6, pixel(6)), e = wasm_u8x16_replace_lane(e, 7, pixel(7));
+            a = wasm_u8x16_replace_lane(a, 8, pixel(8)), b = wasm_u8x16_replace_lane(b, 9, pixel(9));
+            d = wasm_u8x16_replace_lane(d, 10, pixel(10)), e = wasm_u8x16_replace_lane(e, 11, pixel(11));
+            a = wasm_u8x16_replace_lane(a, 12, pixel(12)), b = wasm_u8x16_replace_lane(b, 13, pixel(13));
+            d = wasm_u8x16_replace_lane(d, 14, pixel(14)), e = wasm_u8x16_replace_lane(e, 15, pixel(15));
+            wasm_v128_store(out + x, wasm_v128_or(wasm_v128_or(a, b), wasm_v128_or(d, e)));
+        }
+    }
+}
+
+#else
+
+void render_relief_rows_wasm(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                             const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
+                             std::uint8_t* back) {
+    render_relief_rows_portable(height, colour, light, shade, mouse_x, mouse_y, back);
+}
+
+#endif
