@@ -89,7 +89,7 @@ int main() {
 
     std::uint64_t first_checksum = 0;
     bool first = true;
-    for (SimdPath path : {SimdPath::portable, SimdPath::sse2, SimdPath::avx2}) {
+    for (SimdPath path : all_simd_paths) {
         if (!relief_select_path(path)) continue;
         std::uint64_t checksum = frames_checksum(height.data(), colour.data(), light.data(), shade.data(), back.data());
         if (!first && checksum != first_checksum) {

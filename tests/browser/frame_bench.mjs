@@ -3,7 +3,8 @@
    Runs the frame cost benchmark natively and in the system's Chromium in
    the same run, on the same pictures, and prints each code path's cost of
    one relief frame in both, with the browser's fastest path as a multiple
-   of the native fastest.  The frames' checksums must agree everywhere,
+   of the native fastest, and the browser's SSE2 path (the compiler's
+   translation) beside both.  The frames' checksums must agree everywhere,
    else the run fails: a fast wrong frame is worth nothing.
 
    usage: node frame_bench.mjs --native EXE --web FRAME_COST_JS --data DIR */
@@ -83,5 +84,10 @@ console.log('path          native   browser');
 for (const p of paths) console.log(`${p.padEnd(10)}${cell(native[p])}${cell(web[p])}`);
 const [nativePath, nativeBest] = fastest(native);
 const [webPath, webBest] = fastest(web);
-console.log(`browser ${webPath} / native ${nativePath}: ${(webBest.cost / nativeBest.cost).toFixed(2)}x`);
+const ratio = (a, b) => `${(a / b).toFixed(2)}x`;
+console.log(`browser ${webPath} / native ${nativePath}: ${ratio(webBest.cost, nativeBest.cost)}`);
+if (web.sse2 && webPath !== 'sse2') {
+  console.log(`browser sse2 / native ${nativePath}: ${ratio(web.sse2.cost, nativeBest.cost)}`);
+  console.log(`browser sse2 / browser ${webPath}: ${ratio(web.sse2.cost, webBest.cost)}`);
+}
 if (web.portable && web.sse2) console.log(`browser portable / browser sse2: ${(web.portable.cost / web.sse2.cost).toFixed(2)}x`);
