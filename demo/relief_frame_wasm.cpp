@@ -24,12 +24,15 @@ void render_relief_rows_wasm(const std::uint8_t* height, const std::uint8_t* col
     const int mx = std::min<int>(mouse_x, relief_mouse_limit), my = std::min<int>(mouse_y, relief_mouse_limit);
     const v128_t lane = wasm_i16x8_make(0, 1, 2, 3, 4, 5, 6, 7);
     const v128_t limit = wasm_u16x8_splat(255);
-    const v128_t light_base = wasm_i32x4_splat(static_cast<int>(reinterpret_cast<std::uintptr_t>(light)));
-    const v128_t shade_base = wasm_i32x4_splat(static_cast<int>(reinterpret_cast<std::uintptr_t>(shade)));
-    /* Per pixel the addresses of its light map entry and of its shade
-       table row: a WebAssembly load adds no register to its address, so
-       an address made here saves an add at each lookup. */
-    alignas(16) std::uintptr_t light_at[surface_width], shade_row_at[surface_width];
+    /* Per pixel one 64-bit word: the address of its light map entry in
+       the low half, that of its shade table row in the high half.  A
+       WebAssembly load adds no register to its address, so an address
+       made here saves an add at each lookup, and one load fetches both. */
+    const auto address = [](const std::uint8_t* table) {
+        return static_cast<int>(reinterpret_cast<std::uintptr_t>(table));
+    };
+    const v128_t bases = wasm_i32x4_make(address(light), address(shade), address(light), address(shade));
+    alignas(16) std::uint64_t lookup[surface_width];
     for (int y = relief_first_row; y <= relief_last_row; ++y) {
         const std::uint8_t* h = height + surface_width * y;
         const std::uint8_t* c = colour + surface_width * y;
@@ -41,19 +44,22 @@ void render_relief_rows_wasm(const std::uint8_t* height, const std::uint8_t* col
                                       v_offset);
             v128_t light_index = wasm_v128_or(wasm_i16x8_shl(wasm_u16x8_min(v, limit), 8), wasm_u16x8_min(u, limit));
             v128_t shade_row = wasm_i16x8_shl(widen(c + x), 8);
-            wasm_v128_store(light_at + x, wasm_i32x4_add(wasm_u32x4_extend_low_u16x8(light_index), light_base));
-            wasm_v128_store(light_at + x + 4, wasm_i32x4_add(wasm_u32x4_extend_high_u16x8(light_index), light_base));
-            wasm_v128_store(shade_row_at + x, wasm_i32x4_add(wasm_u32x4_extend_low_u16x8(shade_row), shade_base));
-            wasm_v128_store(shade_row_at + x + 4, wasm_i32x4_add(wasm_u32x4_extend_high_u16x8(shade_row), shade_base));
+            v128_t first = wasm_i16x8_shuffle(light_index, shade_row, 0, 8, 1, 9, 2, 10, 3, 11);
+            v128_t last = wasm_i16x8_shuffle(light_index, shade_row, 4, 12, 5, 13, 6, 14, 7, 15);
+            wasm_v128_store(lookup + x, wasm_i32x4_add(wasm_u32x4_extend_low_u16x8(first), bases));
+            wasm_v128_store(lookup + x + 2, wasm_i32x4_add(wasm_u32x4_extend_high_u16x8(first), bases));
+            wasm_v128_store(lookup + x + 4, wasm_i32x4_add(wasm_u32x4_extend_low_u16x8(last), bases));
+            wasm_v128_store(lookup + x + 6, wasm_i32x4_add(wasm_u32x4_extend_high_u16x8(last), bases));
         }
         std::uint8_t* out = back + surface_width * y;
-        /* Pointers stepped through the row, so that each pixel's two
-           loads find their words at constant offsets from them. */
-        const std::uintptr_t* l = light_at;
-        const std::uintptr_t* s = shade_row_at;
-        for (int x = 0; x < surface_width; x += 16, l += 16, s += 16) {
+        /* A pointer stepped through the row, so that each pixel's word is
+           at a constant offset from it. */
+        const std::uint64_t* w = lookup;
+        for (int x = 0; x < surface_width; x += 16, w += 16) {
             auto pixel = [&](int k) {
-                return *reinterpret_cast<const std::uint8_t*>(s[k] + *reinterpret_cast<const std::uint8_t*>(l[k]));
+                const std::uintptr_t light_at = static_cast<std::uint32_t>(w[k]);
+                const std::uintptr_t shade_row_at = static_cast<std::uint32_t>(w[k] >> 32);
+                return *reinterpret_cast<const std::uint8_t*>(shade_row_at + *reinterpret_cast<const std::uint8_t*>(light_at));
             };
             /* Four registers each take every fourth result, so the inserts
                do not wait on one another; joined, they are the sixteen. */
