@@ -1,10 +1,11 @@
-/* relief_frame_wasm.cpp - the frame's table indices eight pixels at a time
-   with WebAssembly SIMD, for the page.
+/* relief_frame_wasm.cpp - the page's relief frame with WebAssembly SIMD.
 
-   The steps of the SSE2 path, in what wasm SIMD does in one instruction:
-   bytes widened as they load, an unsigned 16-bit minimum for the clamp,
-   and the sixteen results of a row's table lookups put into their byte
-   lanes one by one, with no pairing of two results into a 16-bit lane. */
+   The SSE2 path's steps (relief_frame_internal.h has the clamping rules)
+   in what wasm SIMD does in one instruction: bytes widened as they load,
+   an unsigned 16-bit minimum for the clamp.  The table lookups are what
+   cost: each pixel's two table addresses are made in vector lanes first,
+   and the sixteen results of a turn go into their byte lanes one by one,
+   where SSE2 can only insert 16-bit pairs. */
 #include <algorithm>
 
 #include "demo/relief_frame_internal.h"
@@ -33,15 +34,19 @@ void render_relief_rows_wasm(const std::uint8_t* height, const std::uint8_t* col
     };
     const v128_t bases = wasm_i32x4_make(address(light), address(shade), address(light), address(shade));
     alignas(16) std::uint64_t lookup[surface_width];
+    /* The light's column offset of each pixel, the same on every row. */
+    alignas(16) std::int16_t u_offsets[surface_width];
+    for (int x = 0; x < surface_width; x += 8)
+        wasm_v128_store(u_offsets + x, wasm_i16x8_sub(wasm_i16x8_splat(static_cast<short>(mx + 128 - x)), lane));
     for (int y = relief_first_row; y <= relief_last_row; ++y) {
         const std::uint8_t* h = height + surface_width * y;
         const std::uint8_t* c = colour + surface_width * y;
         const v128_t v_offset = wasm_i16x8_splat(static_cast<short>(my - y + 128));
-        for (int x = 0; x < surface_width; x += 8) {
-            v128_t u_offset = wasm_i16x8_sub(wasm_i16x8_splat(static_cast<short>(mx + 128 - x)), lane);
-            v128_t u = wasm_i16x8_add(wasm_i16x8_sub(widen(h + x + 1), widen(h + x - 1)), u_offset);
-            v128_t v = wasm_i16x8_add(wasm_i16x8_sub(widen(h + x + surface_width), widen(h + x - surface_width)),
-                                      v_offset);
+        auto eight_words = [&](int x) {
+            v128_t u =
+                wasm_i16x8_add(wasm_i16x8_sub(widen(h + x + 1), widen(h + x - 1)), wasm_v128_load(u_offsets + x));
+            v128_t v =
+                wasm_i16x8_add(wasm_i16x8_sub(widen(h + x + surface_width), widen(h + x - surface_width)), v_offset);
             v128_t light_index = wasm_v128_or(wasm_i16x8_shl(wasm_u16x8_min(v, limit), 8), wasm_u16x8_min(u, limit));
             v128_t shade_row = wasm_i16x8_shl(widen(c + x), 8);
             v128_t first = wasm_i16x8_shuffle(light_index, shade_row, 0, 8, 1, 9, 2, 10, 3, 11);
@@ -50,6 +55,12 @@ void render_relief_rows_wasm(const std::uint8_t* height, const std::uint8_t* col
             wasm_v128_store(lookup + x + 2, wasm_i32x4_add(wasm_u32x4_extend_high_u16x8(first), bases));
             wasm_v128_store(lookup + x + 4, wasm_i32x4_add(wasm_u32x4_extend_low_u16x8(last), bases));
             wasm_v128_store(lookup + x + 6, wasm_i32x4_add(wasm_u32x4_extend_high_u16x8(last), bases));
+        };
+        /* Sixteen pixels a turn: the loop's own steps, WebAssembly's
+           interrupt check among them, come half as often. */
+        for (int x = 0; x < surface_width; x += 16) {
+            eight_words(x);
+            eight_words(x + 8);
         }
         std::uint8_t* out = back + surface_width * y;
         /* A pointer stepped through the row, so that each pixel's word is
@@ -59,7 +70,8 @@ void render_relief_rows_wasm(const std::uint8_t* height, const std::uint8_t* col
             auto pixel = [&](int k) {
                 const std::uintptr_t light_at = static_cast<std::uint32_t>(w[k]);
                 const std::uintptr_t shade_row_at = static_cast<std::uint32_t>(w[k] >> 32);
-                return *reinterpret_cast<const std::uint8_t*>(shade_row_at + *reinterpret_cast<const std::uint8_t*>(light_at));
+                return *reinterpret_cast<const std::uint8_t*>(shade_row_at +
+                                                              *reinterpret_cast<const std::uint8_t*>(light_at));
             };
             /* Four registers each take every fourth result, so the inserts
                do not wait on one another; joined, they are the sixteen. */
