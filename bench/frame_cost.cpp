@@ -107,7 +107,7 @@ int main() {
 
     std::uint64_t first_checksum = 0;
     bool first = true;
-    for (SimdPath path : {SimdPath::portable, SimdPath::sse2, SimdPath::avx2}) {
+    for (SimdPath path : all_simd_paths) {
         if (!relief_select_path(path)) continue;
         const ReliefPrepared* const ways[] = {nullptr, prepared.get()};
         for (const ReliefPrepared* skipping : ways) {

@@ -34,6 +34,7 @@ void render_relief_rows(const std::uint8_t* height, const std::uint8_t* colour, 
     switch (selected_path.load(std::memory_order_relaxed)) {
     case SimdPath::avx2: render_relief_rows_avx2(height, colour, light, shade, mouse_x, mouse_y, back); break;
     case SimdPath::sse2: render_relief_rows_sse2(height, colour, light, shade, mouse_x, mouse_y, back); break;
+    case SimdPath::wasm: render_relief_rows_wasm(height, colour, light, shade, mouse_x, mouse_y, back); break;
     case SimdPath::portable:
         render_relief_rows_portable(height, colour, light, shade, mouse_x, mouse_y, back);
         break;

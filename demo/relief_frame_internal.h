@@ -48,4 +48,8 @@ void render_relief_rows_sse2(const std::uint8_t* height, const std::uint8_t* col
 void render_relief_rows_avx2(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
                              const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
                              std::uint8_t* back);
+/* The browser's: byte-lane inserts in place of SSE2's 16-bit pairs. */
+void render_relief_rows_wasm(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                             const std::uint8_t* shade, std::uint16_t mouse_x, std::uint16_t mouse_y,
+                             std::uint8_t* back);
 

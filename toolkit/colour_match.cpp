@@ -34,7 +34,8 @@ using BlockedSearch = std::uint8_t (*)(const BlockedPalette&, float, float, floa
 
 FlatSearch flat_search(SimdPath path) {
     switch (path) {
-    case SimdPath::sse2: return nearest_flat_sse2;
+    case SimdPath::sse2:
+    case SimdPath::wasm: return nearest_flat_sse2;   /* its SSE2 code is the browser's wasm SIMD */
     case SimdPath::avx2: return nearest_flat_avx2;
     case SimdPath::portable: break;
     }
@@ -43,7 +44,8 @@ FlatSearch flat_search(SimdPath path) {
 
 BlockedSearch blocked_search(SimdPath path) {
     switch (path) {
-    case SimdPath::sse2: return nearest_blocked_sse2;
+    case SimdPath::sse2:
+    case SimdPath::wasm: return nearest_blocked_sse2;
     case SimdPath::avx2: return nearest_blocked_avx2;
     case SimdPath::portable: break;
     }

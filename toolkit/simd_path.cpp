@@ -1,4 +1,4 @@
-/* simd_path.cpp - run-time choice of SSE2 and AVX2 code paths. */
+/* simd_path.cpp - run-time choice of SSE2, AVX2 and WebAssembly SIMD code paths. */
 #include "toolkit/simd_path.h"
 
 bool simd_path_available(SimdPath path) {
@@ -9,8 +9,10 @@ bool simd_path_available(SimdPath path) {
     case SimdPath::avx2:
         __builtin_cpu_init();   /* this may run before libgcc's own start-up */
         return __builtin_cpu_supports("avx2");
-#elif defined(__SSE2__)
+    case SimdPath::wasm: return false;
+#elif defined(__SSE2__) && defined(__wasm_simd128__)
     case SimdPath::sse2: return true;   /* the compiler translates it (WebAssembly SIMD) */
+    case SimdPath::wasm: return true;
     default: return false;
 #else
     default: return false;
@@ -20,6 +22,7 @@ bool simd_path_available(SimdPath path) {
 }
 
 SimdPath fastest_simd_path() {
+    if (simd_path_available(SimdPath::wasm)) return SimdPath::wasm;
     if (simd_path_available(SimdPath::avx2)) return SimdPath::avx2;
     if (simd_path_available(SimdPath::sse2)) return SimdPath::sse2;
     return SimdPath::portable;
@@ -30,6 +33,7 @@ const char* simd_path_name(SimdPath path) {
     case SimdPath::portable: return "portable";
     case SimdPath::sse2: return "sse2";
     case SimdPath::avx2: return "avx2";
+    case SimdPath::wasm: return "wasm";
     }
     return "?";
 }

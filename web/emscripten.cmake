@@ -42,6 +42,33 @@ add_subdirectory(web)
 
 if(QUORVEL_TESTS)
   enable_testing()
+  # The exactness tests of the code paths the page runs, built as the page
+  # builds its code and run in node: wasm SIMD, and SSE2 through it, must
+  # give the plain loops' bytes.  GoogleTest is built from Debian's sources.
+  set(googletest_source /usr/src/googletest/googletest)
+  if(NOT EXISTS ${googletest_source}/CMakeLists.txt)
+    set(message "The browser build's unit tests build GoogleTest from ${googletest_source}: install the googletest package")
+    if(QUORVEL_TESTS STREQUAL "AUTO")
+      message(STATUS "${message}; configuring with the site test alone")
+    else()
+      message(FATAL_ERROR "${message}, or configure with -DQUORVEL_TESTS=OFF.")
+    endif()
+  else()
+    set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+    add_subdirectory(${googletest_source} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    add_subdirectory(reference ${CMAKE_BINARY_DIR}/reference EXCLUDE_FROM_ALL)
+    add_subdirectory(tools ${CMAKE_BINARY_DIR}/tools EXCLUDE_FROM_ALL)
+    foreach(name relief_frame_exact_test)
+      add_executable(${name} ${CMAKE_SOURCE_DIR}/tests/unit/${name}.cpp ${CMAKE_SOURCE_DIR}/tests/unit/test_support.cpp
+                     ${CMAKE_SOURCE_DIR}/tests/unit/test_main.cpp)
+      target_link_libraries(${name} PRIVATE reference demo generator picture_art colour_match toolkit mouse platform gtest)
+      target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/unit)
+      target_link_options(${name} PRIVATE -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node -sNODERAWFS=1)
+      set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+      add_test(NAME web_${name} COMMAND node --no-experimental-fetch $<TARGET_FILE:${name}>)
+      set_tests_properties(web_${name} PROPERTIES TIMEOUT 600)
+    endforeach()
+  endif()
   add_test(NAME browser_site
     COMMAND node ${CMAKE_SOURCE_DIR}/tests/browser/site_test.mjs --site ${QUORVEL_SITE}
             --native-bin ${QUORVEL_NATIVE_BIN} --work ${CMAKE_BINARY_DIR}/browser-test

@@ -128,7 +128,8 @@ using FlatSearch = std::uint8_t (*)(const FlatPalette&, float, float, float);
 BlockedSearch blocked_search(SimdPath path) {
     switch (path) {
     case SimdPath::portable: return nearest_blocked_portable;
-    case SimdPath::sse2: return nearest_blocked_sse2;
+    case SimdPath::sse2:
+    case SimdPath::wasm: return nearest_blocked_sse2;
     case SimdPath::avx2: return nearest_blocked_avx2;
     }
     return nullptr;
@@ -137,7 +138,8 @@ BlockedSearch blocked_search(SimdPath path) {
 FlatSearch flat_search(SimdPath path) {
     switch (path) {
     case SimdPath::portable: return nearest_flat_portable;
-    case SimdPath::sse2: return nearest_flat_sse2;
+    case SimdPath::sse2:
+    case SimdPath::wasm: return nearest_flat_sse2;
     case SimdPath::avx2: return nearest_flat_avx2;
     }
     return nullptr;

@@ -84,6 +84,7 @@ Render render_for(SimdPath path) {
     case SimdPath::portable: return render_relief_rows_portable;
     case SimdPath::sse2: return render_relief_rows_sse2;
     case SimdPath::avx2: return render_relief_rows_avx2;
+    case SimdPath::wasm: return render_relief_rows_wasm;
     }
     return nullptr;
 }
@@ -198,6 +199,9 @@ TEST(ReliefFrameExact, FastestAvailablePathIsTheDefault) {
 #if defined(__x86_64__)
     EXPECT_EQ(simd_path_available(SimdPath::avx2), __builtin_cpu_supports("avx2") != 0);
     EXPECT_EQ(relief_selected_path(), simd_path_available(SimdPath::avx2) ? SimdPath::avx2 : SimdPath::sse2);
+    EXPECT_FALSE(simd_path_available(SimdPath::wasm));
+#elif defined(__wasm_simd128__)
+    EXPECT_EQ(relief_selected_path(), SimdPath::wasm);
 #endif
 }
 
