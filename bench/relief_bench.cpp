@@ -59,6 +59,7 @@ void frame_bench(benchmark::State& state) {
     const BenchPictures& p = bench_pictures();
     const std::vector<BenchMouse>& mouse = positions();
     std::vector<std::uint8_t> back(surface_buffer_size);
+    /* The record is prepared here, outside the timing. */
     render_prepared(p.height.data(), p.colour.data(), p.light.data(), p.shade.data(), 0, 0, back.data());
     std::size_t n = 0;
     for (auto _ : state) {
