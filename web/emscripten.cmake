@@ -2,8 +2,9 @@
 #
 # Only the programs are built here: the tools that make the site's pictures
 # and table, and the programs the browser test holds the pages to, are the
-# native build's, found in QUORVEL_NATIVE_BIN.  The frame and colour
-# searches take their SSE2 paths through wasm SIMD.  The programs' blocking
+# native build's, found in QUORVEL_NATIVE_BIN.  The colour searches take
+# their SSE2 paths through wasm SIMD; the relief frame has a wasm SIMD path
+# of its own (demo/relief_frame_wasm.cpp).  The programs' blocking
 # loops stay as they are: ASYNCIFY lets the page's display backend yield to
 # the browser at host service points.  The page has no threads (a static
 # host gives no cross-origin isolation), so the shade table is built on the
