@@ -112,6 +112,17 @@ int on_display_lost(Display*) {
         lost.kind = HostEvent::display_lost;
         program->post_event(lost);
     }
+    /* Lost while the window was still opening: the program waiting for
+       it hears that it failed, instead of waiting for ever. */
+    {
+        std::lock_guard<std::mutex> hold(control.lock);
+        if (!control.open_done) {
+            control.open_done = true;
+            control.open_ok = false;
+            control.open_error = "the display was lost";
+            control.opened.notify_all();
+        }
+    }
     for (;;) ::pause();   /* every signal is blocked in this thread */
 }
 
@@ -299,7 +310,10 @@ bool sdl_window_open(const ProgramServices* program, const char* name, int scale
         if (!ok && error) *error = control.open_error;
     }
     if (!ok) {
-        window_thread.join();
+        if (display_lost)
+            window_thread.detach();   /* parked in Xlib for good */
+        else
+            window_thread.join();
         return false;
     }
     window_opened = true;

@@ -397,8 +397,15 @@ grep -q "QUORVEL_SCALE=40 does not fit the desktop; using scale 4" err.txt \
 lose_display() {
   xdotool windowkill "$win" || fail "could not kill the window's connection"
 }
-start_demo
-sleep 0.5
+# Killed once the demo runs (its title counts frames), not while its
+# window is still opening.
+QUORVEL_SHOW_FPS=1 start_demo
+running=""
+for _ in $(seq $((limit * 10))); do
+  [[ "$(xdotool getwindowname "$win" 2>/dev/null)" == *" fps" ]] && { running=1; break; }
+  sleep 0.1
+done
+[ -n "$running" ] || fail "display lost: the demo's title never counted frames: $(cat err.txt)"
 lose_display
 wait_demo
 [ "$status" -eq 1 ] || fail "display lost: status $status, stderr: $(cat err.txt)"
