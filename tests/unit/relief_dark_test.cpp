@@ -189,36 +189,4 @@ TEST_F(ReliefDark, FlatGroundEveryColumnOfTheLight) {
     }
 }
 
-/* The demo prepares once its files are in, and then every frame read
-   through the mouse driver is the plain loop's. */
-TEST_F(ReliefDark, DemoFrameFromItsPreparedRecordMatchesThePlainLoop) {
-    reset_pc();
-    std::uint16_t word = 0;
-    mouse_reset(&word);
-    Bytes colour(surface_buffer_size), height(surface_buffer_size), light(table_buffer_size),
-        shade(table_buffer_size), scratch(2 * table_buffer_size), back(surface_buffer_size, 0),
-        expected(surface_buffer_size, 0);
-    draw_default_pictures(colour.data(), height.data());
-    make_default_palette(toolkit_state.palette);
-    make_shade_table_reference(shade.data(), scratch.data());
-    demo_state.height_picture = height.data();
-    demo_state.light_map = light.data();
-    demo_state.shade_table = shade.data();
-    toolkit_state.draw_surface = colour.data();
-    toolkit_state.back_buffer = back.data();
-    build_light_map();
-    prepare_relief_frame();
-    ASSERT_NE(demo_state.relief_prepared, nullptr);
-    const int driver_positions[][2] = {{0, 0}, {639, 199}, {638, 0}, {1, 199}, {320, 100}, {100, 20}, {639, 0}};
-    for (const auto& pos : driver_positions) {
-        mouse_driver_use_script({{true, static_cast<std::uint16_t>(pos[0]), static_cast<std::uint16_t>(pos[1]), 0}});
-        render_relief_frame();
-        ASSERT_EQ(demo_state.mouse_x, pos[0] / 2);
-        render_relief_rows_reference(height.data(), colour.data(), light.data(), shade.data(), demo_state.mouse_x,
-                                     demo_state.mouse_y, expected.data());
-        ASSERT_TRUE(back == expected) << "driver " << pos[0] << "," << pos[1] << ": pixel "
-                                      << first_difference(back, expected);
-    }
-}
-
 }  // namespace

@@ -178,18 +178,29 @@ TEST_F(ReliefFrameThroughDemo, DemoFrameThroughTheMouseMatchesThePlainLoop) {
     toolkit_state.draw_surface = colour.data();
     toolkit_state.back_buffer = back.data();
     build_light_map();
-    const int driver_positions[][2] = {{0, 0}, {639, 199}, {638, 0}, {1, 199}, {320, 100}, {319, 57}, {639, 0}, {0, 199}};
-    for (SimdPath path : all_simd_paths) {
-        if (!relief_select_path(path)) continue;
-        for (const auto& pos : driver_positions) {
-            mouse_driver_use_script({{true, static_cast<std::uint16_t>(pos[0]), static_cast<std::uint16_t>(pos[1]), 0}});
-            render_relief_frame();
-            ASSERT_EQ(demo_state.mouse_x, pos[0] / 2);
-            ASSERT_EQ(demo_state.mouse_y, pos[1]);
-            render_relief_rows_reference(height.data(), colour.data(), light.data(), shade.data(), demo_state.mouse_x,
-                                         demo_state.mouse_y, expected.data());
-            ASSERT_TRUE(back == expected) << simd_path_name(path) << " at driver " << pos[0] << "," << pos[1] << ": pixel "
-                                          << first_difference(back, expected);
+    const int driver_positions[][2] = {{0, 0},    {639, 199}, {638, 0}, {1, 199}, {320, 100},
+                                       {319, 57}, {100, 20},  {639, 0}, {0, 199}};
+    /* First as drawn whole, then from the record the demo prepares once
+       its files are in, which skips the dark. */
+    for (bool prepared : {false, true}) {
+        if (prepared) {
+            prepare_relief_frame();
+            ASSERT_NE(demo_state.relief_prepared, nullptr);
+        }
+        for (SimdPath path : all_simd_paths) {
+            if (!relief_select_path(path)) continue;
+            for (const auto& pos : driver_positions) {
+                mouse_driver_use_script(
+                    {{true, static_cast<std::uint16_t>(pos[0]), static_cast<std::uint16_t>(pos[1]), 0}});
+                render_relief_frame();
+                ASSERT_EQ(demo_state.mouse_x, pos[0] / 2);
+                ASSERT_EQ(demo_state.mouse_y, pos[1]);
+                render_relief_rows_reference(height.data(), colour.data(), light.data(), shade.data(),
+                                             demo_state.mouse_x, demo_state.mouse_y, expected.data());
+                ASSERT_TRUE(back == expected)
+                    << simd_path_name(path) << (prepared ? " prepared" : "") << " at driver " << pos[0] << "," << pos[1]
+                    << ": pixel " << first_difference(back, expected);
+            }
         }
     }
 }
