@@ -33,6 +33,9 @@ group_purpose[tests]="GoogleTest and Google Benchmark; Xvfb, xauth, xdotool and 
     webp, man-db, lintian, devscripts (hardening-check), file and desktop-file-utils for the checks of the files
     and the package; a photo for the importer; Chromium and npm (Playwright) for the browser test"
 
+group_packages[engine_data]="freedoom"
+group_purpose[engine_data]="Freedoom's game data (16 MB), whose palette and light table the engine-table tests reproduce"
+
 declare -A tier_groups tier_summary
 tier_groups[run]="compile window images"
 tier_summary[run]="compiler, CMake, SDL2, image libraries; about 160 MB to download, 645 MB on disk"
@@ -48,8 +51,8 @@ tier_groups[fuzz]="compile window images clang"
 tier_summary[fuzz]="make run's packages, clang and its fuzzer runtime"
 tier_groups[screenshots]="compile window images magick pictures"
 tier_summary[screenshots]="make run's packages, ImageMagick, img2webp and a photo"
-tier_groups[test]="compile window images magick package browser clang tests"
-tier_summary[test]="every tool the tests use, the browser and clang's sanitizers included; about 540 MB to download, 2.6 GB on disk"
+tier_groups[test]="compile window images magick package browser clang tests engine_data"
+tier_summary[test]="every tool the tests use, the browser and clang's sanitizers included; about 560 MB to download, 2.7 GB on disk"
 
 tier=${1:-test}
 if [ -z "${tier_groups[$tier]:-}" ]; then
