@@ -1,0 +1,57 @@
+/* nearest_integer.h - the exact nearest palette entry by integer squared
+   distance.
+
+   The game engines' tools pick a shade's colour by a weighted sum of
+   squared channel differences in integers, so the nearest entry is a fact,
+   not an estimate, and any pruning that cannot skip a winner gives the
+   plain scan's answer.  The candidates are kept sorted by the channel with
+   the largest weight; a search walks outward from the target's value in
+   that channel and stops each way once that channel's term alone exceeds
+   the best distance found.  Ties go to the lowest palette index, as the
+   scan that keeps an entry only when strictly nearer finds them.
+
+   A search set is prepared once per palette, candidate mask, weights and
+   scale, and is then only read: safe to share between threads. */
+#pragma once
+
+#include <cstdint>
+
+/* The candidates of one kind of search.  Candidate k (in sorted order) is
+   palette entry index[k] with channels value[c][k] = scale * channel. */
+struct NearestIntegerSet {
+    int count = 0;                 /* candidates; 0 when the mask left none */
+    int key = 1;                   /* the channel sorted by */
+    int lowest = -1;               /* the lowest candidate palette index, -1 when none */
+    std::int64_t weight[3] = {1, 1, 1};
+    std::int32_t value[3][256] = {};
+    std::uint8_t index[256] = {};
+    std::int16_t position[256] = {}; /* sorted place of each palette index, -1 when not a candidate */
+};
+
+/* Prepares `set` from the first `entries` (1..256) colours of `rgb`: those
+   whose `candidate` flag is true (every one when `candidate` is null), each
+   channel times `scale` (1..65,536), with the distance weights `weights`
+   (each 0..1,024, at least one positive).  Reads only its arguments. */
+void nearest_integer_prepare(NearestIntegerSet* set, const std::uint8_t (*rgb)[3], int entries, const bool* candidate,
+                             const int weights[3], int scale);
+
+/* The candidate nearest to `target` (channels in the set's scaled units,
+   each within +/- 2^24): the lowest palette index among those with the
+   smallest sum of weight * (target - value)^2.  -1 when the set is empty.
+   `hint`, when a candidate's palette index (else -1), is only a first guess
+   that narrows the walk; the answer does not depend on it. */
+int nearest_integer(const NearestIntegerSet& set, const std::int32_t target[3], int hint = -1);
+
+/* The scan that starts from a best of (set.lowest, `start_distance`) and
+   keeps an entry only when strictly nearer than the best so far: the
+   nearest candidate when its distance is below `start_distance`, else
+   set.lowest even when that entry is farther.  (Doom's and Quake's tools
+   start at the lowest entry with twice the target's squared length, so a
+   colour nothing is near enough to goes to entry 0.)  -1 when the set is
+   empty. */
+int nearest_integer_from(const NearestIntegerSet& set, const std::int32_t target[3], std::int64_t start_distance,
+                         int hint = -1);
+
+/* The weighted squared distance from `target` to palette entry `entry` as
+   the set sees it (scaled channels); the entry must be a candidate. */
+std::int64_t nearest_integer_distance(const NearestIntegerSet& set, const std::int32_t target[3], int entry);
