@@ -1,13 +1,10 @@
 /* palette_file.cpp - every palette form harnex reads, each from its bytes. */
 #include "generator/palette_file.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <vector>
 
-#include "files/files.h"
+#include "generator/file_bytes.h"
 #include "generator/indexed_png.h"
 #include "generator/wad_file.h"
 #include "pcx/picture_kind.h"
@@ -368,24 +365,7 @@ bool palette_from_bytes(const std::uint8_t* data, std::size_t size, PaletteFileF
 
 bool read_palette_file(const std::string& path, PaletteFileFormat forced, EnginePalette* palette,
                        PaletteFileFormat* found, std::string* error) {
-    std::FILE* f = open_regular_file(path.c_str());
-    if (!f) {
-        *error = errno == EISDIR ? "a folder, not a palette file" : open_failure_reason(errno);
-        return false;
-    }
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || std::uint64_t(st.st_size) > palette_file_max_bytes) {
-        std::fclose(f);
-        *error = "larger than the " + bytes_text(palette_file_max_bytes) + " read as a palette file";
-        return false;
-    }
-    std::vector<std::uint8_t> bytes(std::size_t(st.st_size));
-    std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed || got != bytes.size()) {
-        *error = failed ? std::strerror(EIO) : "the file changed while it was read";
-        return false;
-    }
+    std::vector<std::uint8_t> bytes;
+    if (!read_input_file(path, &bytes, error)) return false;
     return palette_from_bytes(bytes.data(), bytes.size(), forced, palette, found, error);
 }

@@ -51,13 +51,8 @@ const char* palette_file_format_words(PaletteFileFormat format);
 bool palette_from_bytes(const std::uint8_t* data, std::size_t size, PaletteFileFormat forced,
                         EnginePalette* palette, PaletteFileFormat* found, std::string* error);
 
-/* The largest file read as a palette: a whole WAD of a commercial game
-   fits many times over. */
-constexpr std::size_t palette_file_max_bytes = 256u << 20;
-
-/* Reads the regular file `path` whole (a folder, device, FIFO or socket is
-   refused before anything is read, an empty or larger than
-   palette_file_max_bytes one after its size is known) and calls
-   palette_from_bytes.  False with *error saying why, without the path. */
+/* Reads the file `path` whole (file_bytes.h's read_input_file: only a
+   regular file, not empty, not too large) and calls palette_from_bytes.
+   False with *error saying why, without the path. */
 bool read_palette_file(const std::string& path, PaletteFileFormat forced, EnginePalette* palette,
                        PaletteFileFormat* found, std::string* error);
