@@ -180,7 +180,7 @@ cd ..
 QUORVEL_THREADS=1 run --format quake-colormap ramps.pcx -o one-thread.lmp
 cmp -s one-thread.lmp colormap.lmp || fail "one thread gave another table"
 QUORVEL_THREADS=none run --format quake-colormap ramps.pcx -o none.lmp
-[ "$status" -eq 1 ] && grep -q "QUORVEL_THREADS" err.txt && [ ! -e none.lmp ] || fail "QUORVEL_THREADS=none: $status $(cat err.txt)"
+[ "$status" -eq 2 ] && grep -q "QUORVEL_THREADS" err.txt && [ ! -e none.lmp ] || fail "QUORVEL_THREADS=none: $status $(cat err.txt)"
 QUORVEL_VIDEO=no-such-display run --format quake-colormap ramps.pcx -o batch.lmp
 [ "$status" -eq 0 ] && cmp -s batch.lmp colormap.lmp || fail "a batch run read QUORVEL_VIDEO: $(cat err.txt)"
 # --show: on the screen, then a key, then the same table.
@@ -194,8 +194,8 @@ set -e
 # --- Freedoom's own COLORMAP is its rule's table of its PLAYPAL.
 freedoom_dir=$BIN/../freedoom
 if [ ! -e "$freedoom_dir/usr/share/games/doom/freedoom2.wad" ] && command -v apt-get >/dev/null; then
-  mkdir -p "$freedoom_dir"
-  (cd "$freedoom_dir" && timeout 300 apt-get download freedoom >/dev/null 2>&1 && dpkg -x freedoom_*.deb .) || true
+  (mkdir -p "$freedoom_dir" && cd "$freedoom_dir" && timeout 300 apt-get download freedoom >/dev/null 2>&1 &&
+    dpkg -x freedoom_*.deb .) || true
 fi
 wad=$freedoom_dir/usr/share/games/doom/freedoom2.wad
 if [ -e "$wad" ]; then
