@@ -2,6 +2,7 @@
 #include "generator/engine_main.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -215,7 +216,13 @@ int report(const EngineCommand& c, const EnginePalette& palette) {
 int engine_main(int argc, char** argv) {
     EngineCommand command;
     std::string error;
-    if (!parse_engine_command(argc, argv, &command, &error)) return fail(error);
+    if (!parse_engine_command(argc, argv, &command, &error)) {
+        /* A picture whose name starts with "-" reads as an option. */
+        struct stat st {};
+        if (::stat(argv[1], &st) == 0 && !S_ISDIR(st.st_mode))
+            error += std::string("; for the picture ") + argv[1] + ", give ./" + argv[1];
+        return fail(error);
+    }
     EnginePalette palette;
     PaletteFileFormat found = PaletteFileFormat::detect;
     const bool writes = command.action == EngineAction::build;

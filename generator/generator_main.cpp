@@ -109,7 +109,7 @@ void print_help() {
         "there; stopped before, it writes nothing.\n"
         "\n"
         "A picture named --help or --version is given as ./--help, as is any\n"
-        "name that starts with \"-\".\n"
+        "name that starts with \"-\" (./-name).\n"
         "It reads the QUORVEL_* settings quorvel reads (quorvel --help).\n"
         "All three of the demo's files from a photo or a picture: quorvel-import.\n"
         "\n"

@@ -176,6 +176,15 @@ set -e
 no_temporaries || fail "short write left a temporary: $(ls -a)"
 cd ..
 
+# A picture whose name starts with "-" reads as an option: the message
+# says how to give it, and as ./-name it is the demo's plain run.
+cp ramps.pcx ./-dark.pcx
+run -dark.pcx
+[ "$status" -eq 1 ] && [ "$(cat err.txt)" = "harnex: -dark.pcx: no such option (harnex --help lists them); for the picture -dark.pcx, give ./-dark.pcx" ] ||
+  fail "-dark.pcx: $status $(cat err.txt)"
+mkdir dash && (cd dash && "$BIN/harnex" ./../-dark.pcx </dev/null >/dev/null 2>&1) && cmp -s dash/FOG.TBL FOG.TBL ||
+  fail "./-dark.pcx is not the plain run"
+
 # --- QUORVEL_THREADS is read; display settings are not.
 QUORVEL_THREADS=1 run --format quake-colormap ramps.pcx -o one-thread.lmp
 cmp -s one-thread.lmp colormap.lmp || fail "one thread gave another table"
