@@ -63,6 +63,13 @@ std::string clashing_names(const EngineCommand& c, const std::vector<Output*>& o
     return "";
 }
 
+/* "-" is standard output, as for most tools. */
+std::string file_name(const std::string& path) { return path == "-" ? "/dev/stdout" : path; }
+
+std::string shown_name(const std::string& path) { return path == "-" ? "standard output" : path; }
+
+bool to_standard_output(const std::string& path) { return path == "-" || same_file(path, "/dev/stdout"); }
+
 void abandon(const std::vector<Output*>& outputs) {
     for (Output* o : outputs) durable_file_abandon(&o->file);
 }
@@ -100,7 +107,7 @@ int build(const EngineCommand& c, const EnginePalette& palette, PaletteFileForma
     if (!clash.empty()) return fail_writing(clash);
     std::string error;
     for (Output* o : outputs)
-        if (!durable_file_open(&o->file, o->path, &error)) {
+        if (!durable_file_open(&o->file, file_name(o->path), &error)) {
             abandon(outputs);
             return fail_writing(error);
         }
@@ -131,13 +138,16 @@ int build(const EngineCommand& c, const EnginePalette& palette, PaletteFileForma
             abandon(outputs);
             return fail(o->path + " not written: " + error);
         }
-    std::string line = "harnex: wrote " + table.path + ", the " + table_words(c.options) + " of " +
+    std::string line = "harnex: wrote " + shown_name(table.path) + ", the " + table_words(c.options) + " of " +
                        palette_words(c, palette, found) + ", " + with_commas(table.bytes.size()) + " bytes";
-    if (!c.wad.empty()) line += "; " + wad.path + " (a PWAD of COLORMAP, " + with_commas(wad.bytes.size()) + " bytes)";
+    if (!c.wad.empty()) line += "; " + shown_name(wad.path) + " (a PWAD of COLORMAP, " + with_commas(wad.bytes.size()) + " bytes)";
     if (!c.preview.empty())
-        line += "; " + preview.path + " (" + std::to_string(256 * preview_scale(layout.rows)) + " x " +
+        line += "; " + shown_name(preview.path) + " (" + std::to_string(256 * preview_scale(layout.rows)) + " x " +
                 std::to_string(layout.rows * preview_scale(layout.rows)) + " preview)";
-    std::printf("%s\n", line.c_str());
+    /* A file sent to standard output keeps it to itself. */
+    bool stdout_taken = false;
+    for (Output* o : outputs) stdout_taken = stdout_taken || to_standard_output(o->path);
+    std::fprintf(stdout_taken ? stderr : stdout, "%s\n", line.c_str());
     return 0;
 }
 
@@ -168,7 +178,7 @@ bool write_preview(const EngineCommand& c, const EnginePalette& palette, const B
         return false;
     }
     const Bytes png = table_preview_png(palette, table_layout(c.options), table.data(), table.size());
-    return write_file_durably(c.preview, png.data(), png.size(), error);
+    return write_file_durably(file_name(c.preview), png.data(), png.size(), error);
 }
 
 int verify(const EngineCommand& c, const EnginePalette& palette) {

@@ -73,6 +73,14 @@ cmp -s six.lmp six-as-8.lmp || fail "vga6: not the table of its 8-bit form"
 run --format doom-colormap six.pal -o six-read-8.lmp
 cmp -s six.lmp six-read-8.lmp && fail "six.pal without --palette-format was read as 6-bit"
 
+# "-" is standard output; the line then goes to standard error.
+set +e
+"$BIN/harnex" --format doom-colormap ramps.pcx -o - </dev/null >piped.lmp 2>err.txt
+status=$?
+set -e
+[ "$status" -eq 0 ] && cmp -s piped.lmp COLORMAP.lmp && [ ! -e ./- ] &&
+  grep -q "^harnex: wrote standard output, the doom-colormap table" err.txt || fail "-o -: $status $(cat err.txt)"
+
 # --- --wad: a PWAD whose one lump, COLORMAP, is the table; --preview: a PNG.
 run --format doom-colormap --wad colormap.wad --preview colormap.png ramps.pcx -o wad-table.lmp
 [ "$status" -eq 0 ] || fail "--wad: status $status: $(cat err.txt)"
