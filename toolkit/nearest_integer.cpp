@@ -16,9 +16,10 @@ struct Best {
 };
 
 inline std::int64_t distance_at(const NearestIntegerSet& set, const std::int32_t target[3], int k) {
+    const NearestIntegerCandidate& p = set.candidate[k];
     std::int64_t sum = 0;
     for (int c = 0; c < 3; ++c) {
-        const std::int64_t d = static_cast<std::int64_t>(target[c]) - set.value[c][k];
+        const std::int64_t d = static_cast<std::int64_t>(target[c]) - p.value[c];
         sum += set.weight[c] * d * d;
     }
     return sum;
@@ -28,7 +29,7 @@ inline std::int64_t distance_at(const NearestIntegerSet& set, const std::int32_t
    wins is as hard to predict as a coin, and the walk visits few. */
 inline void consider(const NearestIntegerSet& set, const std::int32_t target[3], int k, Best* best) {
     const std::int64_t d = distance_at(set, target, k);
-    const int entry = set.index[k];
+    const int entry = set.candidate[k].index;
     const bool better = (d < best->distance) | ((d == best->distance) & best->real & (entry < best->entry));
     best->distance = better ? d : best->distance;
     best->entry = better ? entry : best->entry;
@@ -42,7 +43,7 @@ inline int first_key_at_least(const NearestIntegerSet& set, std::int64_t t) {
     const std::int64_t bucket = t >> set.bucket_shift;
     if (bucket >= NearestIntegerSet::buckets) return set.count;
     int k = set.bucket_start[bucket];
-    while (k < set.count && set.key[k] < t) ++k;
+    while (k < set.count && set.candidate[k].key < t) ++k;
     return k;
 }
 
@@ -50,22 +51,21 @@ inline int first_key_at_least(const NearestIntegerSet& set, std::int64_t t) {
    key difference alone proves the rest farther than the best, so every
    entry that could tie the best is still seen. */
 int walk(const NearestIntegerSet& set, const std::int32_t target[3], Best best) {
-    const std::int64_t* keys = set.key;
     std::int64_t t = 0;
     for (int c = 0; c < 3; ++c) t += set.weight[c] * target[c];
     const std::int64_t w = set.weight_sum;
     const int start = first_key_at_least(set, t);
     if (best.entry == no_entry) {
         const int k = start < set.count ? start : set.count - 1;
-        best = {distance_at(set, target, k), set.index[k], true};
+        best = {distance_at(set, target, k), set.candidate[k].index, true};
     }
     for (int k = start; k < set.count; ++k) {
-        const std::int64_t d = keys[k] - t;
+        const std::int64_t d = set.candidate[k].key - t;
         if (d * d > w * best.distance) break;
         consider(set, target, k, &best);
     }
     for (int k = start - 1; k >= 0; --k) {
-        const std::int64_t d = t - keys[k];
+        const std::int64_t d = t - set.candidate[k].key;
         if (d * d > w * best.distance) break;
         consider(set, target, k, &best);
     }
@@ -94,16 +94,17 @@ void nearest_integer_prepare(NearestIntegerSet* set, const std::uint8_t (*rgb)[3
     std::stable_sort(order, order + count, [&](int a, int b) { return key_of[a] < key_of[b]; });
     std::fill(set->position, set->position + 256, static_cast<std::int16_t>(-1));
     for (int k = 0; k < count; ++k) {
-        set->index[k] = static_cast<std::uint8_t>(order[k]);
+        NearestIntegerCandidate& p = set->candidate[k];
+        p.index = order[k];
+        p.key = key_of[order[k]];
+        for (int c = 0; c < 3; ++c) p.value[c] = static_cast<std::int32_t>(rgb[order[k]][c]) * scale;
         set->position[order[k]] = static_cast<std::int16_t>(k);
-        set->key[k] = key_of[order[k]];
-        for (int c = 0; c < 3; ++c) set->value[c][k] = static_cast<std::int32_t>(rgb[order[k]][c]) * scale;
     }
     set->count = count;
     const std::int64_t largest = set->weight_sum * 255 * scale;
     while ((largest >> set->bucket_shift) >= NearestIntegerSet::buckets) ++set->bucket_shift;
     for (int b = 0, k = 0; b <= NearestIntegerSet::buckets; ++b) {
-        while (k < count && set->key[k] < (static_cast<std::int64_t>(b) << set->bucket_shift)) ++k;
+        while (k < count && set->candidate[k].key < (static_cast<std::int64_t>(b) << set->bucket_shift)) ++k;
         set->bucket_start[b] = static_cast<std::int16_t>(k);
     }
     set->lowest = count > 0 ? *std::min_element(order, order + count) : -1;

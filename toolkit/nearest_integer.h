@@ -6,14 +6,14 @@
    not an estimate, and any pruning that cannot skip a winner gives the
    plain scan's answer.  The candidates are kept sorted by their weighted
    channel sum K = w_r·r + w_g·g + w_b·b; by Cauchy-Schwarz
-   (K_t − K_p)² <= (w_r + w_g + w_b) · distance, so a search walks outward
-   from the target's K and stops each way once (K_t − K_p)² exceeds W times
-   the best distance found, and drops an entry as soon as its partial sum
-   does.  (On the ramps from black to white that palettes are made of, K
-   spreads the entries far better than any one channel.)  Ties go to the lowest palette index, as the scan that keeps an
-   entry only when strictly nearer finds them.  A table that asks for the
-   same colour many times (the darker rows of a light table) remembers its
-   answers in a memo of its own.
+   (K_t − K_p)² <= W · distance with W = w_r + w_g + w_b, so a search
+   walks outward from the target's K both ways and stops each way once
+   (K_t − K_p)² exceeds W times the best distance found.  (On
+   the ramps from black to white that palettes are made of, K spreads the
+   entries far better than any one channel.)  Ties go to the lowest palette
+   index, as the scan that keeps an entry only when strictly nearer finds
+   them.  A table that asks for the same colour many times (the darker rows
+   of a light table) remembers its answers in a memo of its own.
 
    A search set is prepared once per palette, candidate mask, weights and
    scale, and is then only read: safe to share between threads. */
@@ -21,17 +21,21 @@
 
 #include <cstdint>
 
-/* The candidates of one kind of search.  Candidate k (in sorted order) is
-   palette entry index[k] with channels value[c][k] = scale * channel and
-   weighted sum key[k]. */
+/* One candidate: its weighted sum, its channels times the scale, its
+   palette index; together, so a visit reads one cache line. */
+struct NearestIntegerCandidate {
+    std::int64_t key;
+    std::int32_t value[3];
+    std::int32_t index;
+};
+
+/* The candidates of one kind of search, candidate[k] in key order. */
 struct NearestIntegerSet {
     int count = 0;                 /* candidates; 0 when the mask left none */
     int lowest = -1;               /* the lowest candidate palette index, -1 when none */
     std::int64_t weight[3] = {1, 1, 1};
     std::int64_t weight_sum = 3;
-    std::int64_t key[256] = {};
-    std::int32_t value[3][256] = {};
-    std::uint8_t index[256] = {};
+    NearestIntegerCandidate candidate[256] = {};
     std::int16_t position[256] = {}; /* sorted place of each palette index, -1 when not a candidate */
     /* Where the walk starts without a search: bucket b's first sorted place
        whose key is at least b << bucket_shift. */
