@@ -5,6 +5,8 @@
    Reserved columns are themselves in every shade table.  The translucency
    table has no light rows: every pair is searched, a reserved colour's
    included, and a reserved entry is never chosen. */
+#include <memory>
+
 #include "generator/engine_rules.h"
 
 namespace {
@@ -21,6 +23,7 @@ void build_build_rules(const EnginePalette& palette, const TableOptions& options
     engine_reserved(options, reserved);
     NearestIntegerSet set;
     nearest_integer_prepare(&set, pal, 256, candidate, options.weights, 1);
+    const auto memo = std::make_unique<NearestIntegerMemo>();
 
     for (int i = 0; i < 256; ++i)
         for (int k = 0; k < 3; ++k) out[i * 3 + k] = pal[i][k];
@@ -39,7 +42,8 @@ void build_build_rules(const EnginePalette& palette, const TableOptions& options
             std::int32_t target[3];
             for (int k = 0; k < 3; ++k) target[k] = static_cast<std::int32_t>((pal[c][k] * t + 32768) >> 16);
             const int hint = s == 0 ? c : shades[(s - 1) * 256 + c];
-            shades[s * 256 + c] = static_cast<std::uint8_t>(nearest_integer(set, target, hint));
+            shades[s * 256 + c] =
+                static_cast<std::uint8_t>(nearest_integer_remembered(set, memo.get(), NearestStart::plain, target, hint));
         }
     }
 
@@ -52,7 +56,8 @@ void build_build_rules(const EnginePalette& palette, const TableOptions& options
             std::int32_t target[3];
             for (int k = 0; k < 3; ++k) target[k] = pal[i][k] + (((pal[j][k] - pal[i][k]) * ratio + 128) >> 8);
             const int hint = j == 0 ? -1 : translucency[i * 256 + j - 1];
-            translucency[i * 256 + j] = static_cast<std::uint8_t>(nearest_integer(set, target, hint));
+            translucency[i * 256 + j] =
+                static_cast<std::uint8_t>(nearest_integer_remembered(set, memo.get(), NearestStart::plain, target, hint));
         }
 }
 

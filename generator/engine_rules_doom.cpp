@@ -5,6 +5,7 @@
    not light rows: every column there is searched (under id's rule row 33
    is the constant 0 its tool writes), and a reserved entry is never chosen. */
 #include <cmath>
+#include <memory>
 
 #include "generator/engine_rules.h"
 
@@ -14,11 +15,6 @@ constexpr int light_rows = 32;
 constexpr int invulnerability_row = 32;
 constexpr int black_row = 33;
 constexpr int unit_weights[3] = {1, 1, 1};
-
-std::int64_t twice_length_squared(const std::int32_t t[3]) {
-    return 2 * (static_cast<std::int64_t>(t[0]) * t[0] + static_cast<std::int64_t>(t[1]) * t[1] +
-                static_cast<std::int64_t>(t[2]) * t[2]);
-}
 
 /* id's inverse grey, its weights as they are (0.144 for blue). */
 double id_inverse_grey(const std::uint8_t rgb[3]) {
@@ -44,6 +40,7 @@ void build_id(const std::uint8_t pal[256][3], const bool candidate[256], const b
               std::uint8_t* out) {
     NearestIntegerSet set;
     nearest_integer_prepare(&set, pal, 256, candidate, unit_weights, 1);
+    const auto memo = std::make_unique<NearestIntegerMemo>();
     for (int l = 0; l < light_rows; ++l)
         for (int c = 0; c < 256; ++c) {
             if (reserved[c]) {
@@ -53,13 +50,14 @@ void build_id(const std::uint8_t pal[256][3], const bool candidate[256], const b
             std::int32_t t[3];
             for (int k = 0; k < 3; ++k) t[k] = (pal[c][k] * (32 - l) + 16) / 32;
             const int hint = l == 0 ? c : out[(l - 1) * 256 + c];
-            out[l * 256 + c] = static_cast<std::uint8_t>(nearest_integer_from(set, t, twice_length_squared(t), hint));
+            out[l * 256 + c] =
+                static_cast<std::uint8_t>(nearest_integer_remembered(set, memo.get(), NearestStart::twice_length, t, hint));
         }
     for (int c = 0; c < 256; ++c) {
         const std::int32_t grey = static_cast<std::int32_t>(id_inverse_grey(pal[c]));
         const std::int32_t t[3] = {grey, grey, grey};
         out[invulnerability_row * 256 + c] =
-            static_cast<std::uint8_t>(nearest_integer_from(set, t, twice_length_squared(t)));
+            static_cast<std::uint8_t>(nearest_integer_remembered(set, memo.get(), NearestStart::twice_length, t));
         out[black_row * 256 + c] = 0;
     }
 }
@@ -71,6 +69,7 @@ void build_freedoom(const std::uint8_t pal[256][3], const bool candidate[256], c
     NearestIntegerSet scaled, plain;
     nearest_integer_prepare(&scaled, pal, 256, candidate, unit_weights, 32);
     nearest_integer_prepare(&plain, pal, 256, candidate, unit_weights, 1);
+    const auto scaled_memo = std::make_unique<NearestIntegerMemo>(), plain_memo = std::make_unique<NearestIntegerMemo>();
     for (int i = 0; i < light_rows; ++i)
         for (int c = 0; c < 256; ++c) {
             if (reserved[c]) {
@@ -80,14 +79,16 @@ void build_freedoom(const std::uint8_t pal[256][3], const bool candidate[256], c
             std::int32_t t[3];
             for (int k = 0; k < 3; ++k) t[k] = (32 - i) * pal[c][k];
             const int hint = i == 0 ? c : out[(i - 1) * 256 + c];
-            out[i * 256 + c] = static_cast<std::uint8_t>(nearest_integer(scaled, t, hint));
+            out[i * 256 + c] =
+                static_cast<std::uint8_t>(nearest_integer_remembered(scaled, scaled_memo.get(), NearestStart::plain, t, hint));
         }
     const std::int32_t black[3] = {0, 0, 0};
     const std::uint8_t nearest_black = static_cast<std::uint8_t>(nearest_integer(plain, black));
     for (int c = 0; c < 256; ++c) {
         const std::int32_t v = 255 - round_half_even(freedoom_luminance(pal[c]));
         const std::int32_t t[3] = {v, v, v};
-        out[invulnerability_row * 256 + c] = static_cast<std::uint8_t>(nearest_integer(plain, t));
+        out[invulnerability_row * 256 + c] =
+            static_cast<std::uint8_t>(nearest_integer_remembered(plain, plain_memo.get(), NearestStart::plain, t));
         out[black_row * 256 + c] = nearest_black;
     }
 }

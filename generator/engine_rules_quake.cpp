@@ -2,6 +2,7 @@
    toward black, the fullbright columns kept, a trailing count byte) or by
    LibreQuake's tool (64 rows from twice the light to black). */
 #include <algorithm>
+#include <memory>
 
 #include "generator/engine_rules.h"
 
@@ -30,6 +31,7 @@ void build_qlumpy(const std::uint8_t pal[256][3], const TableOptions& options, s
     engine_candidates(options, 255, candidate);   /* 255 is transparent */
     NearestIntegerSet set;
     nearest_integer_prepare(&set, pal, 256, candidate, unit_weights, 1);
+    const auto memo = std::make_unique<NearestIntegerMemo>();
     const int levels = options.levels;
     for (int c = 0; c < 256; ++c) out[c] = static_cast<std::uint8_t>(c);
     for (int l = 1; l < levels; ++l) {
@@ -41,10 +43,8 @@ void build_qlumpy(const std::uint8_t pal[256][3], const TableOptions& options, s
             }
             std::int32_t t[3];
             for (int k = 0; k < 3; ++k) t[k] = static_cast<std::int32_t>(static_cast<float>(pal[c][k]) * frac + 0.5);
-            const std::int64_t start = 2 * (static_cast<std::int64_t>(t[0]) * t[0] +
-                                            static_cast<std::int64_t>(t[1]) * t[1] +
-                                            static_cast<std::int64_t>(t[2]) * t[2]);
-            out[l * 256 + c] = static_cast<std::uint8_t>(nearest_integer_from(set, t, start, out[(l - 1) * 256 + c]));
+            out[l * 256 + c] = static_cast<std::uint8_t>(
+                nearest_integer_remembered(set, memo.get(), NearestStart::twice_length, t, out[(l - 1) * 256 + c]));
         }
     }
     /* 256 fullbrights do not fit the byte: it holds the count's low 8 bits,
@@ -57,6 +57,7 @@ void build_overbright(const std::uint8_t pal[256][3], const TableOptions& option
     engine_candidates(options, 256, candidate);
     NearestIntegerSet set;
     nearest_integer_prepare(&set, pal, 256, candidate, unit_weights, 1);
+    const auto memo = std::make_unique<NearestIntegerMemo>();
     for (int y = 0; y < overbright_rows; ++y)
         for (int c = 0; c < 256; ++c) {
             if (overbright_kept(options, c)) {
@@ -66,7 +67,8 @@ void build_overbright(const std::uint8_t pal[256][3], const TableOptions& option
             std::int32_t t[3];
             for (int k = 0; k < 3; ++k) t[k] = std::min(255, (pal[c][k] * (63 - y) + 16) >> 5);
             const int hint = y == 0 ? -1 : out[(y - 1) * 256 + c];
-            out[y * 256 + c] = static_cast<std::uint8_t>(nearest_integer(set, t, hint));
+            out[y * 256 + c] =
+                static_cast<std::uint8_t>(nearest_integer_remembered(set, memo.get(), NearestStart::plain, t, hint));
         }
 }
 

@@ -2,9 +2,10 @@
 #include "toolkit/nearest_integer.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
+
+constexpr int no_entry = 256;
 
 /* The best so far: `real` is false while it is still the rule's starting
    guess, which an entry at the same distance does not displace. */
@@ -15,36 +16,57 @@ struct Best {
 };
 
 inline std::int64_t distance_at(const NearestIntegerSet& set, const std::int32_t target[3], int k) {
+    const NearestIntegerCandidate& p = set.candidate[k];
     std::int64_t sum = 0;
     for (int c = 0; c < 3; ++c) {
-        const std::int64_t d = static_cast<std::int64_t>(target[c]) - set.value[c][k];
+        const std::int64_t d = static_cast<std::int64_t>(target[c]) - p.value[c];
         sum += set.weight[c] * d * d;
     }
     return sum;
 }
 
+/* Entry k against the best, without branches on the outcome: which entry
+   wins is as hard to predict as a coin, and the walk visits few. */
 inline void consider(const NearestIntegerSet& set, const std::int32_t target[3], int k, Best* best) {
     const std::int64_t d = distance_at(set, target, k);
-    const int entry = set.index[k];
-    if (d < best->distance || (d == best->distance && best->real && entry < best->entry)) *best = {d, entry, true};
+    const int entry = set.candidate[k].index;
+    const bool better = (d < best->distance) | ((d == best->distance) & best->real & (entry < best->entry));
+    best->distance = better ? d : best->distance;
+    best->entry = better ? entry : best->entry;
+    best->real = better | best->real;
 }
 
-/* Walks out from the target's key value both ways.  An entry is skipped
-   only once its key term alone is above the best, so every entry that
-   could tie the best is still seen. */
+/* The first sorted place whose key is at least t: its bucket's start,
+   then the few keys of the bucket below t stepped over. */
+inline int first_key_at_least(const NearestIntegerSet& set, std::int64_t t) {
+    if (t <= 0) return 0;
+    const std::int64_t bucket = t >> set.bucket_shift;
+    if (bucket >= NearestIntegerSet::buckets) return set.count;
+    int k = set.bucket_start[bucket];
+    while (k < set.count && set.candidate[k].key < t) ++k;
+    return k;
+}
+
+/* Walks out from the target's key both ways.  It stops only where the
+   key difference alone proves the rest farther than the best, so every
+   entry that could tie the best is still seen. */
 int walk(const NearestIntegerSet& set, const std::int32_t target[3], Best best) {
-    const std::int32_t* keys = set.value[set.key];
-    const std::int64_t w = set.weight[set.key];
-    const std::int32_t t = target[set.key];
-    const int start = static_cast<int>(std::lower_bound(keys, keys + set.count, t) - keys);
+    std::int64_t t = 0;
+    for (int c = 0; c < 3; ++c) t += set.weight[c] * target[c];
+    const std::int64_t w = set.weight_sum;
+    const int start = first_key_at_least(set, t);
+    if (best.entry == no_entry) {
+        const int k = start < set.count ? start : set.count - 1;
+        best = {distance_at(set, target, k), set.candidate[k].index, true};
+    }
     for (int k = start; k < set.count; ++k) {
-        const std::int64_t d = static_cast<std::int64_t>(keys[k]) - t;
-        if (w * d * d > best.distance) break;
+        const std::int64_t d = set.candidate[k].key - t;
+        if (d * d > w * best.distance) break;
         consider(set, target, k, &best);
     }
     for (int k = start - 1; k >= 0; --k) {
-        const std::int64_t d = static_cast<std::int64_t>(t) - keys[k];
-        if (w * d * d > best.distance) break;
+        const std::int64_t d = t - set.candidate[k].key;
+        if (d * d > w * best.distance) break;
         consider(set, target, k, &best);
     }
     return best.entry;
@@ -55,31 +77,42 @@ int walk(const NearestIntegerSet& set, const std::int32_t target[3], Best best) 
 void nearest_integer_prepare(NearestIntegerSet* set, const std::uint8_t (*rgb)[3], int entries, const bool* candidate,
                              const int weights[3], int scale) {
     *set = NearestIntegerSet{};
-    int key = 0;
+    set->weight_sum = 0;
     for (int c = 0; c < 3; ++c) {
         set->weight[c] = weights[c];
-        if (weights[c] > weights[key]) key = c;
+        set->weight_sum += weights[c];
     }
-    set->key = key;
+    std::int64_t key_of[256];
     int order[256];
     int count = 0;
-    for (int i = 0; i < entries; ++i)
+    for (int i = 0; i < entries; ++i) {
+        key_of[i] = 0;
+        for (int c = 0; c < 3; ++c) key_of[i] += set->weight[c] * rgb[i][c] * scale;
         if (!candidate || candidate[i]) order[count++] = i;
+    }
     /* Stable, so entries with equal keys stay in index order. */
-    std::stable_sort(order, order + count, [&](int a, int b) { return rgb[a][key] < rgb[b][key]; });
+    std::stable_sort(order, order + count, [&](int a, int b) { return key_of[a] < key_of[b]; });
     std::fill(set->position, set->position + 256, static_cast<std::int16_t>(-1));
     for (int k = 0; k < count; ++k) {
-        set->index[k] = static_cast<std::uint8_t>(order[k]);
+        NearestIntegerCandidate& p = set->candidate[k];
+        p.index = order[k];
+        p.key = key_of[order[k]];
+        for (int c = 0; c < 3; ++c) p.value[c] = static_cast<std::int32_t>(rgb[order[k]][c]) * scale;
         set->position[order[k]] = static_cast<std::int16_t>(k);
-        for (int c = 0; c < 3; ++c) set->value[c][k] = static_cast<std::int32_t>(rgb[order[k]][c]) * scale;
     }
     set->count = count;
+    const std::int64_t largest = set->weight_sum * 255 * scale;
+    while ((largest >> set->bucket_shift) >= NearestIntegerSet::buckets) ++set->bucket_shift;
+    for (int b = 0, k = 0; b <= NearestIntegerSet::buckets; ++b) {
+        while (k < count && set->candidate[k].key < (static_cast<std::int64_t>(b) << set->bucket_shift)) ++k;
+        set->bucket_start[b] = static_cast<std::int16_t>(k);
+    }
     set->lowest = count > 0 ? *std::min_element(order, order + count) : -1;
 }
 
 int nearest_integer(const NearestIntegerSet& set, const std::int32_t target[3], int hint) {
     if (set.count == 0) return -1;
-    Best best{std::numeric_limits<std::int64_t>::max(), 256, false};
+    Best best{0, no_entry, false};
     if (hint >= 0 && hint < 256 && set.position[hint] >= 0)
         best = {distance_at(set, target, set.position[hint]), hint, true};
     return walk(set, target, best);
@@ -94,6 +127,31 @@ int nearest_integer_from(const NearestIntegerSet& set, const std::int32_t target
         if (d < start_distance) best = {d, hint, true};
     }
     return walk(set, target, best);
+}
+
+int nearest_integer_remembered(const NearestIntegerSet& set, NearestIntegerMemo* memo, NearestStart start,
+                               const std::int32_t target[3], int hint) {
+    auto search = [&] {
+        if (start == NearestStart::plain) return nearest_integer(set, target, hint);
+        std::int64_t length = 0;
+        for (int c = 0; c < 3; ++c) length += static_cast<std::int64_t>(target[c]) * target[c];
+        return nearest_integer_from(set, target, 2 * length, hint);
+    };
+    constexpr std::int32_t reach = 1 << 20;
+    std::uint64_t key = 0;
+    for (int c = 0; c < 3; ++c) {
+        if (target[c] <= -reach || target[c] >= reach) return search();
+        key = key << 21 | static_cast<std::uint64_t>(target[c] + reach);
+    }
+    ++key;
+    const std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 52);
+    if (memo->key[slot] == key) return memo->answer[slot];
+    const int answer = search();
+    if (answer >= 0) {
+        memo->key[slot] = key;
+        memo->answer[slot] = static_cast<std::uint8_t>(answer);
+    }
+    return answer;
 }
 
 std::int64_t nearest_integer_distance(const NearestIntegerSet& set, const std::int32_t target[3], int entry) {

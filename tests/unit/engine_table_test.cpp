@@ -10,8 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "engine_literal.h"
+#include "engine_palettes.h"
 #include "generator/engine_table.h"
+#include "reference/engine_reference.h"
 #include "pcx/pcx_format.h"
 #include "test_support.h"
 #include "tools/default_pictures.h"
@@ -85,7 +86,7 @@ TEST(EngineTable, EveryRuleGivesItsPlainLoopsBytesOnEveryPalette) {
     const std::vector<NamedPalette> palettes = test_palettes();
     for (const RuleCase& c : rule_cases())
         for (const NamedPalette& p : palettes) {
-            const std::vector<std::uint8_t> expected = literal_engine_table(p.palette, c.options);
+            const std::vector<std::uint8_t> expected = engine_table_reference(p.palette, c.options);
             const std::vector<std::uint8_t> found = built(p.palette, c.options);
             EXPECT_EQ(first_difference(expected, found, c.options), "same") << c.name << " on " << p.name;
         }

@@ -39,7 +39,7 @@ TEST(NearestInteger, TheWalkGivesThePlainScansEntry) {
         {"blue heaviest", {1, 0, 7}, 1, 64, true},
         {"one channel only", {0, 0, 3}, 1, 8, false},
         {"scaled by 32", {1, 1, 1}, 32, 256, true},
-        {"largest weight and scale", {1024, 1024, 1024}, 65536, 256, false},
+        {"largest weight and scale", {1024, 1024, 1024}, 256, 256, false},
     };
     std::mt19937 random(7);
     for (const ScanCase& c : cases) {

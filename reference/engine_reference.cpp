@@ -1,15 +1,10 @@
-/* engine_literal.cpp - the rules' formulas, scanned entry by entry. */
-#include "engine_literal.h"
+/* engine_reference.cpp - the engines' rules' formulas, scanned entry by entry. */
+#include "reference/engine_reference.h"
 
 #include <cfenv>
 #include <cmath>
-#include <random>
-
-#include "tools/default_pictures.h"
 
 namespace {
-
-typedef std::int64_t (*Distance)(const int t[3], const int p[3], const int w[3]);
 
 std::int64_t squared(const int t[3], const int p[3], const int w[3]) {
     std::int64_t sum = 0;
@@ -155,28 +150,9 @@ void build(const EnginePalette& p, const TableOptions& o, std::vector<std::uint8
         }
 }
 
-EnginePalette from_6bit(const Palette dac) {
-    EnginePalette p;
-    p.count = 256;
-    p.bits = 6;
-    for (int i = 0; i < 256; ++i)
-        for (int k = 0; k < 3; ++k) p.rgb[i][k] = dac[i][k];
-    return p;
-}
-
-EnginePalette random_palette(std::uint32_t seed, int bits) {
-    std::mt19937 random(seed);
-    EnginePalette p;
-    p.count = 256;
-    p.bits = bits;
-    for (int i = 0; i < 256; ++i)
-        for (int k = 0; k < 3; ++k) p.rgb[i][k] = static_cast<std::uint8_t>((random() >> 8) % (bits == 8 ? 256 : 64));
-    return p;
-}
-
 }  // namespace
 
-std::vector<std::uint8_t> literal_engine_table(const EnginePalette& palette, const TableOptions& options) {
+std::vector<std::uint8_t> engine_table_reference(const EnginePalette& palette, const TableOptions& options) {
     std::vector<std::uint8_t> out;
     switch (options.format) {
     case TableFormat::doom_colormap: doom(palette, options, out); break;
@@ -185,37 +161,4 @@ std::vector<std::uint8_t> literal_engine_table(const EnginePalette& palette, con
     case TableFormat::fog: break;
     }
     return out;
-}
-
-std::vector<NamedPalette> test_palettes() {
-    std::vector<NamedPalette> palettes;
-    Palette dac;
-    make_default_palette(dac);
-    palettes.push_back({"the default picture's (6-bit)", from_6bit(dac)});
-    palettes.push_back({"random 8-bit, seed 1", random_palette(1, 8)});
-    palettes.push_back({"random 6-bit, seed 2", random_palette(2, 6)});
-
-    /* Every colour twice, and greys two apart, so that odd targets lie
-       exactly between two entries and repeated entries tie. */
-    EnginePalette ties;
-    ties.count = 256;
-    for (int i = 0; i < 256; ++i) {
-        const int v = (i / 2) * 2;
-        ties.rgb[i][0] = ties.rgb[i][1] = ties.rgb[i][2] = static_cast<std::uint8_t>(v);
-        if (i >= 192) ties.rgb[i][1] = static_cast<std::uint8_t>(255 - v);
-    }
-    palettes.push_back({"duplicates and ties", ties});
-
-    EnginePalette black;
-    black.count = 256;
-    palettes.push_back({"all black", black});
-
-    /* Entry 0 white: Doom's and Quake's starting best gives it to colours
-       no entry is near enough to, and to black itself. */
-    EnginePalette white_first = random_palette(3, 8);
-    white_first.rgb[0][0] = white_first.rgb[0][1] = white_first.rgb[0][2] = 255;
-    for (int i = 1; i < 256; ++i)
-        if (white_first.rgb[i][0] + white_first.rgb[i][1] + white_first.rgb[i][2] < 60) white_first.rgb[i][0] = 60;
-    palettes.push_back({"entry 0 white, no near-black entry", white_first});
-    return palettes;
 }
