@@ -2,9 +2,9 @@
 # Harnex's engine tables from the command line: each format's file and
 # line, every palette form giving the same table, -o, --wad, --preview,
 # --verify, --report, the messages for bad options and files, and old
-# files kept whole when a run fails.  With Debian's freedoom package (in
-# the build folder, or fetched there by apt-get when it can be), Freedoom's
-# own COLORMAP checked against its PLAYPAL.
+# files kept whole when a run fails.  With Debian's freedoom package
+# (installed, or fetched into the build folder), Freedoom's own COLORMAP
+# checked against its PLAYPAL.
 source "$(dirname "$0")/common.bash"
 cd "$WORK"
 "$BIN/make_test_picture" ramps ramps.pcx
@@ -208,20 +208,20 @@ status=$?
 set -e
 [ "$status" -eq 0 ] && cmp -s shown.lmp COLORMAP.lmp && [ -s shown.pcx ] || fail "--show: $status $(cat err.txt)"
 
-# --- Freedoom's own COLORMAP is its rule's table of its PLAYPAL.
-freedoom_dir=$BIN/../freedoom
-if [ ! -e "$freedoom_dir/usr/share/games/doom/freedoom2.wad" ] && command -v apt-get >/dev/null; then
-  (mkdir -p "$freedoom_dir" && cd "$freedoom_dir" && timeout 300 apt-get download freedoom >/dev/null 2>&1 &&
-    dpkg -x freedoom_*.deb .) || true
-fi
-wad=$freedoom_dir/usr/share/games/doom/freedoom2.wad
-if [ -e "$wad" ]; then
+# --- Freedoom's own COLORMAP is its rule's table of its PLAYPAL: the
+# system's freedoom package, or the one the fetch_freedoom test put in the
+# build folder.
+wad=
+for root in / "$BIN/../freedoom/"; do
+  if [ -e "${root}usr/share/games/doom/freedoom2.wad" ]; then wad=${root}usr/share/games/doom/freedoom2.wad; break; fi
+done
+if [ -n "$wad" ]; then
   run --verify --format doom-colormap --rules freedoom "$wad" "$wad"
   [ "$status" -eq 0 ] && grep -q "freedoom2.wad's COLORMAP lump is exactly the doom-colormap table (rules freedoom)" out.txt ||
     fail "Freedoom's COLORMAP: $status $(cat out.txt err.txt)"
   run --verify --format doom-colormap --rules id "$wad" "$wad"
   [ "$status" -eq 1 ] || fail "Freedoom's COLORMAP passes as id's rule"
 else
-  echo "SKIP: the Freedoom check (Debian's freedoom package is not in $freedoom_dir and apt-get download could not fetch it)"
+  echo "SKIP: the Freedoom check: Debian's freedoom package is neither installed nor in $BIN/../freedoom (the fetch_freedoom test downloads it there when the network allows)"
 fi
 echo "generator_engines: all checks passed"
