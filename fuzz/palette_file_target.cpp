@@ -19,7 +19,7 @@
 namespace {
 
 const PaletteFileFormat forms[] = {
-    PaletteFileFormat::detect, PaletteFileFormat::pcx,  PaletteFileFormat::raw, PaletteFileFormat::vga6,
+    PaletteFileFormat::detect, PaletteFileFormat::pcx,   PaletteFileFormat::raw,  PaletteFileFormat::vga6,
     PaletteFileFormat::wad,    PaletteFileFormat::build, PaletteFileFormat::jasc, PaletteFileFormat::gpl,
     PaletteFileFormat::act,    PaletteFileFormat::png,
 };

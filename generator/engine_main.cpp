@@ -1,8 +1,8 @@
 /* engine_main.cpp - a build, a check or a report of one engine table. */
 #include "generator/engine_main.h"
 
-#include <cstdio>
 #include <sys/stat.h>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,7 +43,7 @@ std::string palette_words(const EngineCommand& c, const EnginePalette& palette, 
 
 /* One file the build writes: opened at the start, filled at the end. */
 struct Output {
-    const char* what;          /* the option that named it, for messages */
+    const char* what; /* the option that named it, for messages */
     std::string path;
     DurableFile file;
     Bytes bytes;
@@ -128,7 +128,8 @@ int build(const EngineCommand& c, const EnginePalette& palette, PaletteFileForma
     }
     /* Every file on disk before the first replaces anything. */
     for (Output* o : outputs)
-        if (!durable_file_start(&o->file, &error) || !durable_file_write(&o->file, o->bytes.data(), o->bytes.size(), &error) ||
+        if (!durable_file_start(&o->file, &error) ||
+            !durable_file_write(&o->file, o->bytes.data(), o->bytes.size(), &error) ||
             !durable_file_finish(&o->file, &error)) {
             abandon(outputs);
             return fail_writing(o->path + " could not be written: " + error);
@@ -140,7 +141,8 @@ int build(const EngineCommand& c, const EnginePalette& palette, PaletteFileForma
         }
     std::string line = "harnex: wrote " + shown_name(table.path) + ", the " + table_words(c.options) + " of " +
                        palette_words(c, palette, found) + ", " + with_commas(table.bytes.size()) + " bytes";
-    if (!c.wad.empty()) line += "; " + shown_name(wad.path) + " (a PWAD of COLORMAP, " + with_commas(wad.bytes.size()) + " bytes)";
+    if (!c.wad.empty())
+        line += "; " + shown_name(wad.path) + " (a PWAD of COLORMAP, " + with_commas(wad.bytes.size()) + " bytes)";
     if (!c.preview.empty())
         line += "; " + shown_name(preview.path) + " (" + std::to_string(256 * preview_scale(layout.rows)) + " x " +
                 std::to_string(layout.rows * preview_scale(layout.rows)) + " preview)";
@@ -196,10 +198,10 @@ int verify(const EngineCommand& c, const EnginePalette& palette) {
     }
     std::string first;
     for (const TableDifference& d : comparison.first) first += (first.empty() ? "" : ", ") + difference_words(d);
-    const std::string sizes = found.size() == expected.size()
-                                  ? ""
-                                  : " (it is " + with_commas(found.size()) + " bytes, the table " +
-                                        with_commas(expected.size()) + ")";
+    const std::string sizes =
+        found.size() == expected.size()
+            ? ""
+            : " (it is " + with_commas(found.size()) + " bytes, the table " + with_commas(expected.size()) + ")";
     std::printf("harnex: %s differs from %s in %s of %s entries%s; the first: %s\n", source.c_str(), of.c_str(),
                 with_commas(comparison.differing).c_str(), with_commas(expected.size()).c_str(), sizes.c_str(),
                 first.c_str());
@@ -211,10 +213,11 @@ int report(const EngineCommand& c, const EnginePalette& palette) {
     std::string source, error;
     if (!read_table(c.table, &table, &source, &error)) return fail(c.table + ": " + error);
     std::vector<TableRowReport> rows;
-    if (!report_table(palette, c.options, table.data(), table.size(), &rows, &error)) return fail(source + ": " + error);
+    if (!report_table(palette, c.options, table.data(), table.size(), &rows, &error))
+        return fail(source + ": " + error);
     if (!write_preview(c, palette, table, &error)) return fail(error);
-    std::printf("harnex: %s read as the %s of %s: CIEDE2000 per row\n", source.c_str(),
-                table_words(c.options).c_str(), c.palette.c_str());
+    std::printf("harnex: %s read as the %s of %s: CIEDE2000 per row\n", source.c_str(), table_words(c.options).c_str(),
+                c.palette.c_str());
     std::printf("%5s %8s %8s %10s\n", "row", "mean", "worst", "flat runs");
     for (const TableRowReport& r : rows)
         std::printf("%5d %8.3f %8.3f %10d\n", r.row, r.mean_difference, r.worst_difference, r.flat_runs);

@@ -13,9 +13,10 @@ struct OptionName {
 };
 
 const OptionName option_names[] = {
-    {"--format", true},       {"--palette-format", true}, {"--rules", true},  {"--levels", true},
-    {"--fullbrights", true},  {"--shades", true},         {"--translucency", true}, {"--weights", true},
-    {"--reserve", true},      {"--wad", true},            {"--preview", true}, {"-o", true},
+    {"--format", true},       {"--palette-format", true}, {"--rules", true},
+    {"--levels", true},       {"--fullbrights", true},    {"--shades", true},
+    {"--translucency", true}, {"--weights", true},        {"--reserve", true},
+    {"--wad", true},          {"--preview", true},        {"-o", true},
     {"--verify", false},      {"--report", false},        {"--show", false},
 };
 
@@ -55,8 +56,8 @@ bool whole_number(const std::string& text, int low, int high, int* out) {
 bool number_option(const std::string& option, const std::string& text, int low, int high, int* out,
                    std::string* error) {
     if (whole_number(text, low, high, out)) return true;
-    *error = option + ": \"" + text + "\" is not a whole number from " + std::to_string(low) + " to " +
-             std::to_string(high);
+    *error =
+        option + ": \"" + text + "\" is not a whole number from " + std::to_string(low) + " to " + std::to_string(high);
     return false;
 }
 
@@ -67,7 +68,8 @@ bool weights_option(const std::string& text, int* weights, std::string* error) {
         std::size_t end = text.find(',', at);
         std::string piece = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
         if (!whole_number(piece, 0, 1000, &w[k]) || (k < 2) == (end == std::string::npos)) {
-            *error = "--weights: \"" + text + "\" is not three whole numbers from 0 to 1000 as R,G,B (such as 30,59,11)";
+            *error =
+                "--weights: \"" + text + "\" is not three whole numbers from 0 to 1000 as R,G,B (such as 30,59,11)";
             return false;
         }
         at = end + 1;
@@ -87,9 +89,9 @@ struct OptionFormat {
 };
 
 const OptionFormat format_options[] = {
-    {"--levels", TableFormat::quake_colormap},       {"--fullbrights", TableFormat::quake_colormap},
-    {"--shades", TableFormat::build_palette},        {"--translucency", TableFormat::build_palette},
-    {"--weights", TableFormat::build_palette},       {"--wad", TableFormat::doom_colormap},
+    {"--levels", TableFormat::quake_colormap}, {"--fullbrights", TableFormat::quake_colormap},
+    {"--shades", TableFormat::build_palette},  {"--translucency", TableFormat::build_palette},
+    {"--weights", TableFormat::build_palette}, {"--wad", TableFormat::doom_colormap},
 };
 
 }  // namespace
@@ -108,7 +110,7 @@ bool engine_command_shows(int argc, char** argv) {
 }
 
 bool parse_engine_command(int argc, char** argv, EngineCommand* command, std::string* error) {
-    std::vector<std::string> given;   /* options seen, each once */
+    std::vector<std::string> given; /* options seen, each once */
     std::vector<std::string> names;
     std::string values[sizeof option_names / sizeof option_names[0]];
     bool options_over = false;
@@ -184,8 +186,8 @@ bool parse_engine_command(int argc, char** argv, EngineCommand* command, std::st
     const TableFormat format = c.options.format;
     const std::string format_name = table_format_name(format);
     if (has("--rules") && !parse_table_rules(value_of("--rules"), format, &c.options.rules)) {
-        *error = "--rules: \"" + value_of("--rules") + "\" is not a rule of " + format_name + "; give " +
-                 rules_of(format);
+        *error =
+            "--rules: \"" + value_of("--rules") + "\" is not a rule of " + format_name + "; give " + rules_of(format);
         return false;
     }
     for (const OptionFormat& f : format_options)
@@ -224,7 +226,8 @@ bool parse_engine_command(int argc, char** argv, EngineCommand* command, std::st
     if (names.size() != wanted) {
         const char* shape = c.action == EngineAction::build ? "one name, PALETTE" : "two names, PALETTE and TABLE";
         *error = std::string(c.action == EngineAction::build ? "a build" : action_name) + " takes " + shape + ", not " +
-                 std::to_string(names.size()) + (names.size() > wanted ? " (\"" + names[wanted] + "\" is one too many)" : "");
+                 std::to_string(names.size()) +
+                 (names.size() > wanted ? " (\"" + names[wanted] + "\" is one too many)" : "");
         return false;
     }
     c.palette = names[0];

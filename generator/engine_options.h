@@ -17,14 +17,14 @@ enum class EngineAction { build, verify, report };
 
 struct EngineCommand {
     EngineAction action = EngineAction::build;
-    TableOptions options;                                    /* format, rules and the numbers given */
+    TableOptions options; /* format, rules and the numbers given */
     PaletteFileFormat palette_format = PaletteFileFormat::detect;
-    std::string palette;                                     /* PALETTE */
-    std::string table;                                       /* TABLE, for verify and report */
-    std::string output;                                      /* -o, else table_default_output */
-    std::string wad;                                         /* --wad, empty when not given */
-    std::string preview;                                     /* --preview, empty when not given */
-    bool show = false;                                       /* --show: on screen, then a key */
+    std::string palette; /* PALETTE */
+    std::string table;   /* TABLE, for verify and report */
+    std::string output;  /* -o, else table_default_output */
+    std::string wad;     /* --wad, empty when not given */
+    std::string preview; /* --preview, empty when not given */
+    bool show = false;   /* --show: on screen, then a key */
 };
 
 /* Whether argv[1] makes this run an engine-table command: an argument

@@ -1,11 +1,11 @@
 /* file_bytes.cpp - input files read whole, names compared as files. */
 #include "generator/file_bytes.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
 
 #include "files/files.h"
 
@@ -37,7 +37,8 @@ bool read_input_file(const std::string& path, std::vector<std::uint8_t>* bytes, 
 }
 
 bool same_file(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     std::error_code ea, eb;

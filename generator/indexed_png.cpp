@@ -21,12 +21,12 @@ void put_chunk(std::vector<std::uint8_t>* out, const char* type, const std::vect
 /* A zlib stream of stored blocks holding `raw`. */
 std::vector<std::uint8_t> stored_zlib(const std::vector<std::uint8_t>& raw) {
     constexpr std::size_t block_most = 65535;
-    std::vector<std::uint8_t> z = {0x78, 0x01};   /* deflate, 32K window, no dictionary; check bits */
+    std::vector<std::uint8_t> z = {0x78, 0x01}; /* deflate, 32K window, no dictionary; check bits */
     std::size_t at = 0;
     do {
         const std::size_t n = raw.size() - at < block_most ? raw.size() - at : block_most;
         const bool last = at + n == raw.size();
-        z.push_back(last ? 1 : 0);                 /* BFINAL, BTYPE 00: stored */
+        z.push_back(last ? 1 : 0); /* BFINAL, BTYPE 00: stored */
         z.push_back(std::uint8_t(n));
         z.push_back(std::uint8_t(n >> 8));
         z.push_back(std::uint8_t(~n));
@@ -65,13 +65,13 @@ std::vector<std::uint8_t> indexed_png(int width, int height, const std::uint8_t*
     std::vector<std::uint8_t> header;
     put_be32(&header, std::uint32_t(width));
     put_be32(&header, std::uint32_t(height));
-    header.insert(header.end(), {8, 3, 0, 0, 0});   /* 8 bits, indexed, deflate, filter 0, no interlace */
+    header.insert(header.end(), {8, 3, 0, 0, 0}); /* 8 bits, indexed, deflate, filter 0, no interlace */
     put_chunk(&png, "IHDR", header);
     put_chunk(&png, "PLTE", std::vector<std::uint8_t>(palette_rgb, palette_rgb + std::size_t(colours) * 3));
     std::vector<std::uint8_t> raw;
     raw.reserve(std::size_t(height) * (std::size_t(width) + 1));
     for (int y = 0; y < height; ++y) {
-        raw.push_back(0);                            /* filter: none */
+        raw.push_back(0); /* filter: none */
         const std::uint8_t* row = pixels + std::size_t(y) * std::size_t(width);
         raw.insert(raw.end(), row, row + width);
     }

@@ -22,7 +22,7 @@ int start_batch(const HostProgram& harnex) {
     std::string message;
     if (!thread_setting_from_environment(&threads, &message)) {
         std::fprintf(stderr, "harnex: %s\n", message.c_str());
-        return 2;   /* a bad setting, as host_start() ends on */
+        return 2; /* a bad setting, as host_start() ends on */
     }
     thread_pool_use_size(threads);
     return 0;

@@ -34,9 +34,7 @@ constexpr std::size_t palette_bytes = 768;
 constexpr std::size_t playpal_bytes = 14 * palette_bytes;
 constexpr std::size_t build_fixed_bytes = palette_bytes + 2 + 65536;
 
-std::string count_text(std::size_t n, const char* one) {
-    return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
-}
+std::string count_text(std::size_t n, const char* one) { return std::to_string(n) + " " + one + (n == 1 ? "" : "s"); }
 
 std::string bytes_text(std::size_t n) { return count_text(n, "byte"); }
 
@@ -72,8 +70,8 @@ bool six_bit(const std::uint8_t* rgb, const char* what, EnginePalette* palette, 
 bool read_raw(const std::uint8_t* data, std::size_t size, bool forced, int bits, EnginePalette* palette,
               std::string* error) {
     const char* what = bits == 6 ? "a raw 6-bit palette" : "a raw 8-bit palette";
-    bool fits = forced ? size >= palette_bytes && size % palette_bytes == 0
-                       : size == palette_bytes || size == playpal_bytes;
+    bool fits =
+        forced ? size >= palette_bytes && size % palette_bytes == 0 : size == palette_bytes || size == playpal_bytes;
     if (!fits)
         return refuse(error, std::string("not ") + what + " (" + bytes_text(size) +
                                  "; one is 768 bytes, or a whole PLAYPAL of 10,752" +
@@ -91,9 +89,10 @@ bool build_size(const std::uint8_t* data, std::size_t size) {
 
 bool read_build(const std::uint8_t* data, std::size_t size, EnginePalette* palette, std::string* error) {
     if (!build_size(data, size)) {
-        std::string shades = size >= palette_bytes + 2
-                                 ? std::to_string(std::size_t(data[palette_bytes]) | std::size_t(data[palette_bytes + 1]) << 8)
-                                 : std::string("n");
+        std::string shades =
+            size >= palette_bytes + 2
+                ? std::to_string(std::size_t(data[palette_bytes]) | std::size_t(data[palette_bytes + 1]) << 8)
+                : std::string("n");
         return refuse(error, "not Build's PALETTE.DAT (" + bytes_text(size) + "; one of " + shades +
                                  " shades is 768 + 2 + " + shades + " x 256 + 65,536 bytes)");
     }
@@ -136,8 +135,8 @@ bool read_wad(const std::uint8_t* data, std::size_t size, EnginePalette* palette
     std::size_t lump_size = 0;
     if (!find_wad_lump(data, size, "PLAYPAL", &lump, &lump_size, error)) return false;
     if (lump_size < palette_bytes)
-        return refuse(error, "a WAD whose PLAYPAL lump is " + bytes_text(lump_size) +
-                                 ", shorter than one palette (768 bytes)");
+        return refuse(
+            error, "a WAD whose PLAYPAL lump is " + bytes_text(lump_size) + ", shorter than one palette (768 bytes)");
     fill(palette, lump, 256, 8);
     return true;
 }
@@ -187,15 +186,14 @@ bool read_jasc(const std::uint8_t* data, std::size_t size, EnginePalette* palett
     std::vector<std::string> lines = text_lines(data, size);
     if (lines.empty() || lines[0] != "JASC-PAL")
         return refuse(error, "not a JASC-PAL palette (its first line is not JASC-PAL)");
-    if (lines.size() < 3)
-        return refuse(error, "a truncated JASC-PAL palette (no version and colour count lines)");
+    if (lines.size() < 3) return refuse(error, "a truncated JASC-PAL palette (no version and colour count lines)");
     if (lines[1] != "0100")
         return refuse(error, "a JASC-PAL palette of version \"" + lines[1] + "\" (harnex reads 0100)");
     int count_value[1];
     std::string rest;
     if (numbers(lines[2], 1, 256, count_value, &rest) < 1 || !blank(rest) || count_value[0] < 1)
-        return refuse(error, "a JASC-PAL palette whose colour count line \"" + lines[2] +
-                                 "\" is not a number from 1 to 256");
+        return refuse(error,
+                      "a JASC-PAL palette whose colour count line \"" + lines[2] + "\" is not a number from 1 to 256");
     const int count = count_value[0];
     std::size_t given = lines.size() - 3;
     while (given > 0 && blank(lines[3 + given - 1])) --given;
@@ -258,8 +256,8 @@ bool read_png(const std::uint8_t* data, std::size_t size, EnginePalette* palette
         const std::uint32_t length = be32(data + at);
         const std::string type(reinterpret_cast<const char*>(data + at + 4), 4);
         if (length > size - at - 12)
-            return refuse(error, "a truncated PNG (its " + type + " chunk of " + bytes_text(length) +
-                                     " runs past its end)");
+            return refuse(error,
+                          "a truncated PNG (its " + type + " chunk of " + bytes_text(length) + " runs past its end)");
         const std::uint8_t* body = data + at + 8;
         if (png_crc32(data + at + 4, length + 4) != be32(body + length))
             return refuse(error, "a damaged PNG (its " + type + " chunk's CRC does not match)");
@@ -338,8 +336,8 @@ const char* palette_file_format_words(PaletteFileFormat format) {
     return "a palette file";
 }
 
-bool palette_from_bytes(const std::uint8_t* data, std::size_t size, PaletteFileFormat forced,
-                        EnginePalette* palette, PaletteFileFormat* found, std::string* error) {
+bool palette_from_bytes(const std::uint8_t* data, std::size_t size, PaletteFileFormat forced, EnginePalette* palette,
+                        PaletteFileFormat* found, std::string* error) {
     if (size == 0) return refuse(error, "an empty file, not a palette");
     const PaletteFileFormat format = forced == PaletteFileFormat::detect ? recognise(data, size) : forced;
     const bool is_forced = forced != PaletteFileFormat::detect;

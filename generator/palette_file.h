@@ -48,8 +48,8 @@ const char* palette_file_format_words(PaletteFileFormat format);
    why they hold no palette of that form (a truncated chunk, a CRC that
    does not match, a count out of range, a WAD without PLAYPAL and the
    lumps it has), *palette and *found unchanged. */
-bool palette_from_bytes(const std::uint8_t* data, std::size_t size, PaletteFileFormat forced,
-                        EnginePalette* palette, PaletteFileFormat* found, std::string* error);
+bool palette_from_bytes(const std::uint8_t* data, std::size_t size, PaletteFileFormat forced, EnginePalette* palette,
+                        PaletteFileFormat* found, std::string* error);
 
 /* Reads the file `path` whole (file_bytes.h's read_input_file: only a
    regular file, not empty, not too large) and calls palette_from_bytes.

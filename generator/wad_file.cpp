@@ -59,9 +59,8 @@ bool find_wad_lump(const std::uint8_t* data, std::size_t size, const char* name,
     const std::uint64_t count = le32(data + 4);
     const std::uint64_t directory = le32(data + 8);
     if (count > 0x7fffffff || directory > size || count * entry_size > size - directory) {
-        *error = "a truncated or damaged " + kind + ": its directory of " + std::to_string(count) +
-                 " lumps at byte " + std::to_string(directory) + " runs past its end (" + std::to_string(size) +
-                 " bytes)";
+        *error = "a truncated or damaged " + kind + ": its directory of " + std::to_string(count) + " lumps at byte " +
+                 std::to_string(directory) + " runs past its end (" + std::to_string(size) + " bytes)";
         return false;
     }
     const std::uint8_t* found = nullptr;

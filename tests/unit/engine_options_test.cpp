@@ -30,14 +30,14 @@ TEST(EngineOptions, TheFirstArgumentChoosesTheRun) {
     } cases[] = {
         {{}, false, false},
         {{"picture.pcx"}, false, false},
-        {{"picture.pcx", "--format", "fog"}, false, false},   /* the plain run ignores what follows */
+        {{"picture.pcx", "--format", "fog"}, false, false}, /* the plain run ignores what follows */
         {{"-"}, false, false},
         {{"--help"}, false, false},
         {{"--version"}, false, false},
         {{"--format", "fog", "p.pcx"}, true, false},
         {{"-o", "x", "--format", "fog", "p.pcx"}, true, false},
         {{"--format", "fog", "--show", "p.pcx"}, true, true},
-        {{"--format", "fog", "--", "--show"}, true, false},   /* a palette named --show */
+        {{"--format", "fog", "--", "--show"}, true, false}, /* a palette named --show */
     };
     for (const auto& c : cases) {
         Args a(c.args);
@@ -65,8 +65,8 @@ TEST(EngineOptions, CommandsParseIntoTheirSettings) {
         EXPECT_FALSE(c.show);
     }
     {
-        Args a({"--format=build-palette", "--shades", "16", "--translucency", "0", "--weights", "1,0,1000",
-                "--reserve", "0-3,255", "PALETTE.DAT"});
+        Args a({"--format=build-palette", "--shades", "16", "--translucency", "0", "--weights", "1,0,1000", "--reserve",
+                "0-3,255", "PALETTE.DAT"});
         EngineCommand c;
         std::string error;
         ASSERT_TRUE(parse_engine_command(a.argc(), a.data(), &c, &error)) << error;
@@ -127,13 +127,13 @@ TEST(EngineOptions, EachMistakeIsNamed) {
 TEST(TablePreview, EachEntryIsASquareOfItsColour) {
     EnginePalette palette;
     palette.count = 256;
-    palette.bits = 6;   /* shown as the DAC shows it */
+    palette.bits = 6; /* shown as the DAC shows it */
     for (int i = 0; i < 256; ++i)
         for (int c = 0; c < 3; ++c) palette.rgb[i][c] = std::uint8_t((i * (c + 3) + c) & 63);
     for (int rows : {3, 70}) {
         SCOPED_TRACE(rows);
-        const TableLayout layout{std::size_t(rows) * 256 + 5, 5, rows};   /* a 5-byte header before the rows */
-        std::vector<std::uint8_t> table(layout.file_size - 1);             /* its last entry missing */
+        const TableLayout layout{std::size_t(rows) * 256 + 5, 5, rows}; /* a 5-byte header before the rows */
+        std::vector<std::uint8_t> table(layout.file_size - 1);          /* its last entry missing */
         for (std::size_t i = 0; i < table.size(); ++i) table[i] = std::uint8_t(i * 7 + i / 256);
         const std::vector<std::uint8_t> png = table_preview_png(palette, layout, table.data(), table.size());
         png_image image{};

@@ -61,8 +61,8 @@ Bytes jasc(int count, const char* end) {
 }
 
 Bytes gpl(int count) {
-    return joined({text("GIMP Palette\nName: test\nColumns: 16\n# a comment\n\n"), colour_lines(count, "\t", "\n", true),
-                   text("# the end\n")});
+    return joined({text("GIMP Palette\nName: test\nColumns: 16\n# a comment\n\n"),
+                   colour_lines(count, "\t", "\n", true), text("# the end\n")});
 }
 
 Bytes wad(const std::vector<std::pair<std::string, Bytes>>& lumps, const char* kind = "PWAD") {
@@ -109,7 +109,8 @@ Bytes libpng_indexed(int count) {
    given the offset of the chunk's length field. */
 Bytes with_chunk_changed(Bytes png, const char* type, const std::function<void(Bytes*, std::size_t)>& change) {
     for (std::size_t at = 8; at + 8 <= png.size();) {
-        std::size_t length = std::size_t(png[at]) << 24 | std::size_t(png[at + 1]) << 16 | png[at + 2] << 8 | png[at + 3];
+        std::size_t length =
+            std::size_t(png[at]) << 24 | std::size_t(png[at + 1]) << 16 | png[at + 2] << 8 | png[at + 3];
         if (std::memcmp(png.data() + at + 4, type, 4) == 0) {
             change(&png, at);
             return png;
@@ -139,10 +140,10 @@ struct Case {
     const char* what;
     Bytes file;
     PaletteFileFormat forced;
-    PaletteFileFormat read_as;  /* detect: refused */
-    int count;                  /* colours read */
+    PaletteFileFormat read_as; /* detect: refused */
+    int count;                 /* colours read */
     int bits;
-    const char* error;          /* part of the refusal */
+    const char* error; /* part of the refusal */
 };
 
 std::vector<Case> cases() {
@@ -160,12 +161,12 @@ std::vector<Case> cases() {
     Bytes wad_cut = wad_playpal;
     wad_cut.resize(wad_cut.size() - 10);
     Bytes wad_lump_past_end = wad({{"PLAYPAL", playpal}});
-    wad_lump_past_end[12 + playpal.size() + 4] = 0xff;   /* PLAYPAL's size, low byte */
+    wad_lump_past_end[12 + playpal.size() + 4] = 0xff; /* PLAYPAL's size, low byte */
     wad_lump_past_end[12 + playpal.size() + 6] = 0xff;
     Bytes png16 = libpng_indexed(16);
     Bytes png_bad_crc = with_chunk_changed(png16, "PLTE", [](Bytes* p, std::size_t at) { (*p)[at + 8] ^= 1; });
     Bytes png_no_plte = with_chunk_changed(png16, "PLTE", [](Bytes* p, std::size_t at) {
-        std::memcpy(p->data() + at + 4, "tEXt", 4);   /* an ancillary chunk in its place, CRC made right */
+        std::memcpy(p->data() + at + 4, "tEXt", 4); /* an ancillary chunk in its place, CRC made right */
         std::size_t length = (*p)[at + 3];
         std::uint32_t crc = png_crc32(p->data() + at + 4, length + 4);
         for (int k = 0; k < 4; ++k) (*p)[at + 8 + length + k] = std::uint8_t(crc >> (24 - 8 * k));
@@ -181,7 +182,8 @@ std::vector<Case> cases() {
     build_8bit[5] = 200;
     return {
         {"PCX picture", pcx, F::detect, F::pcx, 256, 8, ""},
-        {"PCX without its palette marker", pcx_no_marker, F::detect, F::detect, 0, 0, "the byte before its last 768 is 0"},
+        {"PCX without its palette marker", pcx_no_marker, F::detect, F::detect, 0, 0,
+         "the byte before its last 768 is 0"},
         {"PCX of 4 bits", pcx_4bit, F::detect, F::detect, 0, 0, "4 bits per pixel in 1 planes"},
         {"PCX forced on a JASC file", jasc(256, "\n"), F::pcx, F::detect, 0, 0, "not a PCX picture"},
         {"raw 768 bytes", palette_8bit(), F::detect, F::raw, 256, 8, ""},
@@ -209,8 +211,8 @@ std::vector<Case> cases() {
         {"JASC-PAL with a count of 300", text("JASC-PAL\n0100\n300\n"), F::detect, F::detect, 0, 0, "\"300\""},
         {"JASC-PAL with a channel of 256", text("JASC-PAL\n0100\n1\n1 256 3\n"), F::detect, F::detect, 0, 0,
          "line 4 \"1 256 3\""},
-        {"JASC-PAL with more lines than its count", joined({jasc(2, "\n"), text("1 1 1\n")}), F::detect, F::detect, 0, 0,
-         "3 colour lines, more than the 2"},
+        {"JASC-PAL with more lines than its count", joined({jasc(2, "\n"), text("1 1 1\n")}), F::detect, F::detect, 0,
+         0, "3 colour lines, more than the 2"},
         {"GIMP palette with comments and tabs", gpl(256), F::detect, F::gpl, 256, 8, ""},
         {"GIMP palette of 40 colours", gpl(40), F::detect, F::gpl, 40, 8, ""},
         {"GIMP palette, a bad line", gpl_bad, F::detect, F::detect, 0, 0, "line 3 \"4 five 6 no\""},
@@ -242,7 +244,7 @@ TEST(PaletteFile, EveryFormReadOrRefused) {
         if (c.read_as == PaletteFileFormat::detect) {
             EXPECT_FALSE(ok);
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
-            EXPECT_EQ(palette.count, -1);   /* untouched */
+            EXPECT_EQ(palette.count, -1); /* untouched */
             continue;
         }
         ASSERT_TRUE(ok) << error;
@@ -276,7 +278,8 @@ TEST(PaletteFile, FilesThatAreNotPalettesAreRefusedBeforeReading) {
     EnginePalette palette;
     PaletteFileFormat found;
     std::string error;
-    ASSERT_TRUE(read_palette_file(folder.file("pal.jasc"), PaletteFileFormat::detect, &palette, &found, &error)) << error;
+    ASSERT_TRUE(read_palette_file(folder.file("pal.jasc"), PaletteFileFormat::detect, &palette, &found, &error))
+        << error;
     EXPECT_EQ(palette.count, 8);
     const struct {
         std::string path;

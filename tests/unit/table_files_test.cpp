@@ -17,7 +17,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 TEST(TableFiles, PwadLumpsAreFoundAsWritten) {
     const Bytes colormap(34 * 256, 5), other(3, 9), empty;
-    Bytes wad = make_pwad({{"COLORMAP", colormap.data(), colormap.size()}, {"X", other.data(), other.size()},
+    Bytes wad = make_pwad({{"COLORMAP", colormap.data(), colormap.size()},
+                           {"X", other.data(), other.size()},
                            {"EMPTY", empty.data(), 0}});
     ASSERT_EQ(wad.size(), 12 + colormap.size() + other.size() + 3 * 16);
     EXPECT_EQ(std::memcmp(wad.data(), "PWAD\3\0\0\0", 8), 0);
@@ -38,7 +39,8 @@ TEST(TableFiles, PwadLumpsAreFoundAsWritten) {
     std::string error;
     EXPECT_FALSE(find_wad_lump(wad.data(), wad.size(), "COLORMA", &lump, &size, &error));
     EXPECT_NE(error.find("a PWAD without a COLORMA lump (looked for COLORMA among its 3 lumps: COLORMAP, X, EMPTY)"),
-              std::string::npos) << error;
+              std::string::npos)
+        << error;
 }
 
 TEST(TableFiles, TheLastLumpOfANameIsTheOneFound) {
@@ -67,14 +69,14 @@ Decoded libpng_decode(const Bytes& png) {
     d.height = image.height;
     d.rgb.resize(PNG_IMAGE_SIZE(image));
     EXPECT_TRUE(png_image_finish_read(&image, nullptr, d.rgb.data(), 0, nullptr)) << image.message;
-    if (png.size() > 25) d.colour_type = png[25];   /* IHDR's colour type byte */
+    if (png.size() > 25) d.colour_type = png[25]; /* IHDR's colour type byte */
     return d;
 }
 
 TEST(TableFiles, IndexedPngDecodesToItsPaletteColours) {
     const struct {
         int width, height, colours;
-    } sizes[] = {{1, 1, 1}, {7, 3, 16}, {1024, 136, 256}, {512, 512, 256}};   /* the last two over 65,535 bytes */
+    } sizes[] = {{1, 1, 1}, {7, 3, 16}, {1024, 136, 256}, {512, 512, 256}}; /* the last two over 65,535 bytes */
     for (const auto& s : sizes) {
         SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
         Bytes palette(std::size_t(s.colours) * 3);
@@ -86,8 +88,7 @@ TEST(TableFiles, IndexedPngDecodesToItsPaletteColours) {
         ASSERT_EQ(d.height, png_uint_32(s.height));
         EXPECT_EQ(d.colour_type, 3);
         for (std::size_t i = 0; i < pixels.size(); ++i)
-            for (int c = 0; c < 3; ++c)
-                ASSERT_EQ(d.rgb[i * 3 + c], palette[pixels[i] * 3 + c]) << "pixel " << i;
+            for (int c = 0; c < 3; ++c) ASSERT_EQ(d.rgb[i * 3 + c], palette[pixels[i] * 3 + c]) << "pixel " << i;
     }
 }
 
