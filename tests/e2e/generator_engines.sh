@@ -159,9 +159,15 @@ done <<'EOF'
 --format doom-colormap short.pal|harnex: short.pal: the palette has 16 colours; doom-colormap needs 256; nothing written
 --format doom-colormap --palette-format gpl crlf.pal|harnex: crlf.pal: not a GIMP palette (its first line is not "GIMP Palette"); nothing written
 --format doom-colormap ramps.pcx -o ramps.pcx|harnex: -o ramps.pcx is PALETTE itself: writing it would destroy the palette; name another file; nothing written
---format doom-colormap ramps.pcx -o ./RAMPS.pcx/../ramps.pcx|harnex: -o ./RAMPS.pcx/../ramps.pcx is PALETTE itself: writing it would destroy the palette; name another file; nothing written
+--format doom-colormap ramps.pcx -o ../bad/./ramps.pcx|harnex: -o ../bad/./ramps.pcx is PALETTE itself: writing it would destroy the palette; name another file; nothing written
 --format doom-colormap ramps.pcx --wad COLORMAP.lmp|harnex: -o and --wad both name COLORMAP.lmp; give each its own file; nothing written
 EOF
+# A link to the palette is the palette too.
+ln -s ramps.pcx link.pcx
+run --format doom-colormap ramps.pcx -o link.pcx
+[ "$status" -eq 1 ] && grep -q "^harnex: -o link.pcx is PALETTE itself" err.txt && cmp -s link.pcx ../ramps.pcx ||
+  fail "a link to the palette as -o: $status $(cat err.txt)"
+rm link.pcx
 # An output that cannot be written fails before the work, naming it.
 run --format doom-colormap ramps.pcx -o folder.pal/no/such/x.lmp
 [ "$status" -eq 1 ] && grep -q "^harnex: .*folder.pal/no/such.*No such file or directory.*; nothing written$" err.txt ||
