@@ -6,6 +6,8 @@
 namespace {
 
 constexpr int no_entry = 256;
+constexpr int memo_slot_bits = 14;
+static_assert(NearestIntegerMemo::slots == 1 << memo_slot_bits);
 
 /* The best so far: `real` is false while it is still the rule's starting
    guess, which an entry at the same distance does not displace. */
@@ -163,7 +165,7 @@ int nearest_integer_remembered(const NearestIntegerSet& set, NearestIntegerMemo*
         key = key << 21 | static_cast<std::uint64_t>(target[c] + reach);
     }
     ++key;
-    const std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 52);
+    const std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - memo_slot_bits));
     if (memo->key[slot] == key) return memo->answer[slot];
     const int answer = search();
     if (answer >= 0) {

@@ -81,7 +81,7 @@ enum class NearestStart { plain, twice_length };
    cache, so a forgotten answer is only searched again.  Zeroed (as
    constructed) it remembers nothing. */
 struct NearestIntegerMemo {
-    static constexpr int slots = 4096;
+    static constexpr int slots = 16384;
     std::uint64_t key[slots] = {};   /* 0: empty; else the packed target + 1 */
     std::uint8_t answer[slots] = {};
 };
