@@ -69,7 +69,7 @@ void build_freedoom(const std::uint8_t pal[256][3], const bool candidate[256], c
     NearestIntegerSet scaled, plain;
     nearest_integer_prepare(&scaled, pal, 256, candidate, unit_weights, 32);
     nearest_integer_prepare(&plain, pal, 256, candidate, unit_weights, 1);
-    const auto scaled_memo = std::make_unique<NearestIntegerMemo>(), plain_memo = std::make_unique<NearestIntegerMemo>();
+    const auto plain_memo = std::make_unique<NearestIntegerMemo>();
     for (int i = 0; i < light_rows; ++i)
         for (int c = 0; c < 256; ++c) {
             if (reserved[c]) {
@@ -79,8 +79,8 @@ void build_freedoom(const std::uint8_t pal[256][3], const bool candidate[256], c
             std::int32_t t[3];
             for (int k = 0; k < 3; ++k) t[k] = (32 - i) * pal[c][k];
             const int hint = i == 0 ? c : out[(i - 1) * 256 + c];
-            out[i * 256 + c] =
-                static_cast<std::uint8_t>(nearest_integer_remembered(scaled, scaled_memo.get(), NearestStart::plain, t, hint));
+            /* Scaled targets seldom repeat: no memo. */
+            out[i * 256 + c] = static_cast<std::uint8_t>(nearest_integer(scaled, t, hint));
         }
     const std::int32_t black[3] = {0, 0, 0};
     const std::uint8_t nearest_black = static_cast<std::uint8_t>(nearest_integer(plain, black));

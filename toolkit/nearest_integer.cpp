@@ -6,6 +6,8 @@
 namespace {
 
 constexpr int no_entry = 256;
+constexpr int memo_slot_bits = 14;
+static_assert(NearestIntegerMemo::slots == 1 << memo_slot_bits);
 
 /* The best so far: `real` is false while it is still the rule's starting
    guess, which an entry at the same distance does not displace. */
@@ -15,20 +17,24 @@ struct Best {
     bool real;
 };
 
+/* `unit`: every weight 1 (Doom's and Quake's distance), known at compile
+   time so the walk does no multiplications by them. */
+template <bool unit = false>
 inline std::int64_t distance_at(const NearestIntegerSet& set, const std::int32_t target[3], int k) {
     const NearestIntegerCandidate& p = set.candidate[k];
     std::int64_t sum = 0;
     for (int c = 0; c < 3; ++c) {
         const std::int64_t d = static_cast<std::int64_t>(target[c]) - p.value[c];
-        sum += set.weight[c] * d * d;
+        sum += (unit ? 1 : set.weight[c]) * d * d;
     }
     return sum;
 }
 
 /* Entry k against the best, without branches on the outcome: which entry
    wins is as hard to predict as a coin, and the walk visits few. */
+template <bool unit>
 inline void consider(const NearestIntegerSet& set, const std::int32_t target[3], int k, Best* best) {
-    const std::int64_t d = distance_at(set, target, k);
+    const std::int64_t d = distance_at<unit>(set, target, k);
     const int entry = set.candidate[k].index;
     const bool better = (d < best->distance) | ((d == best->distance) & best->real & (entry < best->entry));
     best->distance = better ? d : best->distance;
@@ -36,12 +42,15 @@ inline void consider(const NearestIntegerSet& set, const std::int32_t target[3],
     best->real = better | best->real;
 }
 
-/* The first sorted place whose key is at least t: its bucket's start,
-   then the few keys of the bucket below t stepped over. */
+/* The first sorted place whose key is at least t: the bucket of the
+   smallest sum S with scale * S >= t, then any keys of the bucket below t
+   stepped over (none while the buckets are single sums). */
 inline int first_key_at_least(const NearestIntegerSet& set, std::int64_t t) {
     if (t <= 0) return 0;
-    const std::int64_t bucket = t >> set.bucket_shift;
-    if (bucket >= NearestIntegerSet::buckets) return set.count;
+    const std::int64_t sum = set.scale_shift >= 0 ? (t + set.scale - 1) >> set.scale_shift
+                                                  : (t + set.scale - 1) / set.scale;
+    const std::int64_t bucket = sum >> set.bucket_shift;
+    if (bucket > set.last_bucket) return set.count;
     int k = set.bucket_start[bucket];
     while (k < set.count && set.candidate[k].key < t) ++k;
     return k;
@@ -50,26 +59,32 @@ inline int first_key_at_least(const NearestIntegerSet& set, std::int64_t t) {
 /* Walks out from the target's key both ways.  It stops only where the
    key difference alone proves the rest farther than the best, so every
    entry that could tie the best is still seen. */
-int walk(const NearestIntegerSet& set, const std::int32_t target[3], Best best) {
+template <bool unit>
+int walk_with(const NearestIntegerSet& set, const std::int32_t target[3], Best best) {
     std::int64_t t = 0;
-    for (int c = 0; c < 3; ++c) t += set.weight[c] * target[c];
-    const std::int64_t w = set.weight_sum;
+    for (int c = 0; c < 3; ++c) t += (unit ? 1 : set.weight[c]) * target[c];
+    const std::int64_t w = unit ? 3 : set.weight_sum;
     const int start = first_key_at_least(set, t);
     if (best.entry == no_entry) {
         const int k = start < set.count ? start : set.count - 1;
-        best = {distance_at(set, target, k), set.candidate[k].index, true};
+        best = {distance_at<unit>(set, target, k), set.candidate[k].index, true};
     }
     for (int k = start; k < set.count; ++k) {
         const std::int64_t d = set.candidate[k].key - t;
         if (d * d > w * best.distance) break;
-        consider(set, target, k, &best);
+        consider<unit>(set, target, k, &best);
     }
     for (int k = start - 1; k >= 0; --k) {
         const std::int64_t d = t - set.candidate[k].key;
         if (d * d > w * best.distance) break;
-        consider(set, target, k, &best);
+        consider<unit>(set, target, k, &best);
     }
     return best.entry;
+}
+
+int walk(const NearestIntegerSet& set, const std::int32_t target[3], Best best) {
+    const bool unit = set.weight[0] == 1 && set.weight[1] == 1 && set.weight[2] == 1;
+    return unit ? walk_with<true>(set, target, best) : walk_with<false>(set, target, best);
 }
 
 }  // namespace
@@ -101,10 +116,16 @@ void nearest_integer_prepare(NearestIntegerSet* set, const std::uint8_t (*rgb)[3
         set->position[order[k]] = static_cast<std::int16_t>(k);
     }
     set->count = count;
-    const std::int64_t largest = set->weight_sum * 255 * scale;
+    set->scale = scale;
+    set->scale_shift = -1;
+    for (int s = 0; s < 31; ++s)
+        if ((1 << s) == scale) set->scale_shift = s;
+    const std::int64_t largest = count > 0 ? set->candidate[count - 1].key / scale : 0;
     while ((largest >> set->bucket_shift) >= NearestIntegerSet::buckets) ++set->bucket_shift;
-    for (int b = 0, k = 0; b <= NearestIntegerSet::buckets; ++b) {
-        while (k < count && set->candidate[k].key < (static_cast<std::int64_t>(b) << set->bucket_shift)) ++k;
+    set->last_bucket = static_cast<int>(largest >> set->bucket_shift);
+    for (int b = 0, k = 0; b <= set->last_bucket; ++b) {
+        const std::int64_t first_sum = static_cast<std::int64_t>(b) << set->bucket_shift;
+        while (k < count && set->candidate[k].key < first_sum * scale) ++k;
         set->bucket_start[b] = static_cast<std::int16_t>(k);
     }
     set->lowest = count > 0 ? *std::min_element(order, order + count) : -1;
@@ -144,7 +165,7 @@ int nearest_integer_remembered(const NearestIntegerSet& set, NearestIntegerMemo*
         key = key << 21 | static_cast<std::uint64_t>(target[c] + reach);
     }
     ++key;
-    const std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 52);
+    const std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - memo_slot_bits));
     if (memo->key[slot] == key) return memo->answer[slot];
     const int answer = search();
     if (answer >= 0) {

@@ -37,11 +37,16 @@ struct NearestIntegerSet {
     std::int64_t weight_sum = 3;
     NearestIntegerCandidate candidate[256] = {};
     std::int16_t position[256] = {}; /* sorted place of each palette index, -1 when not a candidate */
-    /* Where the walk starts without a search: bucket b's first sorted place
-       whose key is at least b << bucket_shift. */
-    static constexpr int buckets = 1024;
+    /* Where the walk starts without a search.  Keys are scale times a
+       weighted sum S of 8-bit channels; bucket b holds the first sorted
+       place whose S is at least b << bucket_shift, so while the sums fit
+       the buckets (shift 0) the start is read, not searched. */
+    static constexpr int buckets = 8192;
+    int scale = 1;
+    int scale_shift = 0;             /* log2 of scale, -1 when not a power of two */
     int bucket_shift = 0;
-    std::int16_t bucket_start[buckets + 1] = {};
+    int last_bucket = 0;             /* past it every key is smaller */
+    std::int16_t bucket_start[buckets] = {};
 };
 
 /* Prepares `set` from the first `entries` (1..256) colours of `rgb`: those
@@ -76,7 +81,7 @@ enum class NearestStart { plain, twice_length };
    cache, so a forgotten answer is only searched again.  Zeroed (as
    constructed) it remembers nothing. */
 struct NearestIntegerMemo {
-    static constexpr int slots = 4096;
+    static constexpr int slots = 16384;
     std::uint64_t key[slots] = {};   /* 0: empty; else the packed target + 1 */
     std::uint8_t answer[slots] = {};
 };
