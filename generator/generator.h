@@ -4,7 +4,9 @@
    demo reads: for every colour, 128 shades toward black and 128 toward
    white, each the palette entry nearest to the shaded colour.  It shows the
    table on screen, waits for a key and writes "FOG.TBL" (65,535 bytes) in
-   the current folder.  The file is replaced whole or not at all. */
+   the current folder.  The file is replaced whole or not at all.  A run
+   whose first argument is an option builds a game engine's table instead
+   (engine_main.h); main() chooses. */
 #pragma once
 
 /* Builds and writes the table for the picture named by argv[1]; further

@@ -21,6 +21,7 @@
 
 #include "demo/demo_files.h"
 #include "demo/version.h"
+#include "generator/engine_options.h"
 #include "generator/generator.h"
 #include "files/durable_file.h"
 #include "files/files.h"
@@ -98,6 +99,7 @@ void warn_if_not_for_the_demo(const char* path, const PcxLoadResult& r) {
 void print_help() {
     std::printf(
         "usage: harnex PICTURE.PCX\n"
+        "       harnex --format FORMAT [OPTIONS] PALETTE [-o OUTPUT]\n"
         "       harnex --help | --version\n"
         "\n"
         "Harnex builds the shade table quorvel lights its picture with, from the\n"
@@ -106,11 +108,15 @@ void print_help() {
         "key and then writes %s into the current folder, replacing any %s\n"
         "there; stopped before, it writes nothing.\n"
         "\n"
-        "A picture named --help or --version is given as ./--help.\n"
+        "A picture named --help or --version is given as ./--help, as is any\n"
+        "name that starts with \"-\" (./-name).\n"
         "It reads the QUORVEL_* settings quorvel reads (quorvel --help).\n"
         "All three of the demo's files from a photo or a picture: quorvel-import.\n"
+        "\n"
+        "%s"
+        "\n"
         "The manual: man 1 harnex\n",
-        shade_table_name, shade_table_name_as_opened);
+        shade_table_name, shade_table_name_as_opened, engine_usage());
 }
 
 /* Colours 0..198 at levels 0..255, straight into display memory. */

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "importer/colour_difference.h"
+#include "toolkit/colour_difference.h"
 #include "importer/import.h"
 #include "importer/light_levels.h"
 #include "importer/parallel.h"

@@ -2,7 +2,7 @@
    published test data and on fixed points of the colour space. */
 #include <gtest/gtest.h>
 
-#include "importer/colour_difference.h"
+#include "toolkit/colour_difference.h"
 
 namespace {
 

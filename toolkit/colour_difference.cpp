@@ -1,6 +1,6 @@
 /* colour_difference.cpp - the CIEDE2000 formula as Sharma, Wu and Dalal
    set it out (2005), including its hue-angle conventions. */
-#include "importer/colour_difference.h"
+#include "toolkit/colour_difference.h"
 
 #include <cmath>
 

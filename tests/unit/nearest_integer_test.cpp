@@ -1,0 +1,96 @@
+/* nearest_integer_test.cpp - the sorted walk against the plain scan, on
+   palettes with duplicates and ties, under masks, weights, scales, hints
+   and the starting-best rule. */
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "toolkit/nearest_integer.h"
+
+namespace {
+
+struct ScanCase {
+    const char* name;
+    int weights[3];
+    int scale;
+    int levels;   /* channel values 0..levels-1: few levels make many ties */
+    bool masked;
+};
+
+/* The plain scan: strict less-than from (start_entry, start). */
+int scan(const std::uint8_t (*rgb)[3], const bool* candidate, const int w[3], int scale, const std::int32_t t[3],
+         std::int64_t start, int start_entry) {
+    std::int64_t best = start;
+    int index = start_entry;
+    for (int j = 0; j < 256; ++j) {
+        if (candidate && !candidate[j]) continue;
+        std::int64_t d = 0;
+        for (int k = 0; k < 3; ++k) d += static_cast<std::int64_t>(w[k]) * (t[k] - scale * rgb[j][k]) * (t[k] - scale * rgb[j][k]);
+        if (d < best) best = d, index = j;
+    }
+    return index;
+}
+
+TEST(NearestInteger, TheWalkGivesThePlainScansEntry) {
+    const ScanCase cases[] = {
+        {"plain", {1, 1, 1}, 1, 256, false},
+        {"few levels, many ties", {1, 1, 1}, 1, 4, false},
+        {"Build's weights", {30, 59, 11}, 1, 64, true},
+        {"blue heaviest", {1, 0, 7}, 1, 64, true},
+        {"one channel only", {0, 0, 3}, 1, 8, false},
+        {"scaled by 32", {1, 1, 1}, 32, 256, true},
+        {"largest weight and scale", {1024, 1024, 1024}, 256, 256, false},
+    };
+    std::mt19937 random(7);
+    for (const ScanCase& c : cases) {
+        std::uint8_t rgb[256][3];
+        bool candidate[256];
+        for (int j = 0; j < 256; ++j) {
+            for (int k = 0; k < 3; ++k) rgb[j][k] = static_cast<std::uint8_t>((random() >> 8) % c.levels);
+            candidate[j] = !c.masked || (random() >> 8) % 3 != 0;
+        }
+        candidate[0] = !c.masked;   /* a masked search whose lowest entry is not 0 */
+        NearestIntegerSet set;
+        nearest_integer_prepare(&set, rgb, 256, c.masked ? candidate : nullptr, c.weights, c.scale);
+        int lowest = 0;
+        while (c.masked && !candidate[lowest]) ++lowest;
+        EXPECT_EQ(set.lowest, lowest) << c.name;
+        for (int n = 0; n < 4000; ++n) {
+            std::int32_t t[3];
+            const int span = c.levels * c.scale + 2 * c.scale;
+            for (int k = 0; k < 3; ++k) t[k] = static_cast<std::int32_t>((random() >> 4) % span) - c.scale;
+            const int hint = static_cast<int>((random() >> 8) % 300) - 44;
+            const int expected = scan(rgb, c.masked ? candidate : nullptr, c.weights, c.scale, t, INT64_MAX, 256);
+            ASSERT_EQ(nearest_integer(set, t, hint), expected) << c.name << " target " << t[0] << "," << t[1] << "," << t[2];
+            ASSERT_EQ(nearest_integer(set, t), expected) << c.name;
+            /* Doom's start: twice the target's length, and sometimes a
+               distance some entries tie exactly. */
+            std::int64_t start = 2 * (static_cast<std::int64_t>(t[0]) * t[0] + static_cast<std::int64_t>(t[1]) * t[1] +
+                                      static_cast<std::int64_t>(t[2]) * t[2]);
+            if (n % 3 == 0) start = nearest_integer_distance(set, t, expected);
+            ASSERT_EQ(nearest_integer_from(set, t, start, hint), scan(rgb, c.masked ? candidate : nullptr, c.weights,
+                                                                      c.scale, t, start, lowest))
+                << c.name;
+        }
+    }
+}
+
+TEST(NearestInteger, AnEmptySetFindsNothing) {
+    std::uint8_t rgb[256][3] = {};
+    bool none[256] = {};
+    const int w[3] = {1, 1, 1};
+    NearestIntegerSet set;
+    nearest_integer_prepare(&set, rgb, 256, none, w, 1);
+    const std::int32_t t[3] = {0, 0, 0};
+    EXPECT_EQ(nearest_integer(set, t), -1);
+    EXPECT_EQ(nearest_integer_from(set, t, 5), -1);
+    EXPECT_EQ(set.lowest, -1);
+    /* Fewer entries than 256: only those count. */
+    rgb[3][0] = 200;
+    nearest_integer_prepare(&set, rgb, 4, nullptr, w, 1);
+    const std::int32_t red[3] = {255, 0, 0};
+    EXPECT_EQ(nearest_integer(set, red), 3);
+    EXPECT_EQ(set.count, 4);
+}
+
+}  // namespace
