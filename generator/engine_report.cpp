@@ -57,10 +57,10 @@ bool report_table(const EnginePalette& palette, const TableOptions& options, con
                  " with these settings has " + std::to_string(layout.file_size);
         return false;
     }
+    std::uint8_t rgb[256][3];
+    engine_palette_8bit(palette, rgb);
     Lab shown[256];
-    for (int i = 0; i < 256; ++i)
-        shown[i] = srgb_to_lab(palette_channel_8bit(palette, i, 0), palette_channel_8bit(palette, i, 1),
-                               palette_channel_8bit(palette, i, 2));
+    for (int i = 0; i < 256; ++i) shown[i] = srgb_to_lab(rgb[i][0], rgb[i][1], rgb[i][2]);
     const std::uint8_t* light = table + layout.rows_offset;
     const bool along_columns = options.format == TableFormat::fog;
     const int shading = shading_rows(options, layout);

@@ -112,7 +112,7 @@ bool fog_entry_target(const EnginePalette& palette, const TableOptions& options,
     level_step(column, &step, &toward);
     const double end = toward == 0.0f ? 0.0 : 255.0;
     for (int k = 0; k < 3; ++k) {
-        const double start = row < 255 ? palette_channel_8bit(palette, row, k) : 0.0;
+        const double start = row < 255 && row < palette.count ? palette_channel_8bit(palette, row, k) : 0.0;
         rgb[k] = start + (end - start) * step / 256.0;
     }
     return true;

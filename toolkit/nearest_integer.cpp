@@ -158,14 +158,15 @@ int nearest_integer_remembered(const NearestIntegerSet& set, NearestIntegerMemo*
         for (int c = 0; c < 3; ++c) length += static_cast<std::int64_t>(target[c]) * target[c];
         return nearest_integer_from(set, target, 2 * length, hint);
     };
-    constexpr std::int32_t reach = 1 << 20;
-    std::uint64_t key = 0;
+    /* Ten bits a channel keep the memo small enough to stay in cache. */
+    constexpr std::int32_t low = -256, span = 1024;
+    std::uint32_t key = 0;
     for (int c = 0; c < 3; ++c) {
-        if (target[c] <= -reach || target[c] >= reach) return search();
-        key = key << 21 | static_cast<std::uint64_t>(target[c] + reach);
+        if (target[c] < low || target[c] >= low + span) return search();
+        key = key << 10 | static_cast<std::uint32_t>(target[c] - low);
     }
     ++key;
-    const std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - memo_slot_bits));
+    const std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B1u) >> (32 - memo_slot_bits));
     if (memo->key[slot] == key) return memo->answer[slot];
     const int answer = search();
     if (answer >= 0) {

@@ -82,12 +82,14 @@ enum class NearestStart { plain, twice_length };
    constructed) it remembers nothing. */
 struct NearestIntegerMemo {
     static constexpr int slots = 16384;
-    std::uint64_t key[slots] = {};   /* 0: empty; else the packed target + 1 */
+    std::uint32_t key[slots] = {};   /* 0: empty; else the packed target + 1 */
     std::uint8_t answer[slots] = {};
 };
 
 /* nearest_integer or nearest_integer_from(twice_length) of `target`, the
-   same answer, looked up in `memo` first and remembered there.  A memo
+   same answer, looked up in `memo` first and remembered there (targets
+   with each channel in -256..767, the 8-bit tables' own; others are only
+   searched).  A memo
    must only ever be used with one set and one `start`; not for several
    threads at once. */
 int nearest_integer_remembered(const NearestIntegerSet& set, NearestIntegerMemo* memo, NearestStart start,

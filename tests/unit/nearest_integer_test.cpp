@@ -75,6 +75,32 @@ TEST(NearestInteger, TheWalkGivesThePlainScansEntry) {
     }
 }
 
+/* The memo gives the search's answer, for targets asked again and for
+   targets it cannot hold; one memo per kind of start. */
+TEST(NearestInteger, RememberedAnswersAreTheSearchsAnswers) {
+    std::mt19937 random(11);
+    std::uint8_t rgb[256][3];
+    for (auto& entry : rgb)
+        for (auto& v : entry) v = static_cast<std::uint8_t>((random() >> 8) % 40);
+    const int w[3] = {1, 1, 1};
+    NearestIntegerSet set;
+    nearest_integer_prepare(&set, rgb, 256, nullptr, w, 1);
+    NearestIntegerMemo plain, from;
+    for (int n = 0; n < 20000; ++n) {
+        /* Few distinct targets, so most are asked again; a few beyond
+           what the memo holds. */
+        std::int32_t t[3];
+        for (auto& v : t) v = static_cast<std::int32_t>((random() >> 8) % 24) * 3 - 8;
+        if (n % 50 == 0) t[n % 3] = 900 + n;
+        std::int64_t length = 0;
+        for (int c = 0; c < 3; ++c) length += static_cast<std::int64_t>(t[c]) * t[c];
+        ASSERT_EQ(nearest_integer_remembered(set, &plain, NearestStart::plain, t), nearest_integer(set, t)) << n;
+        ASSERT_EQ(nearest_integer_remembered(set, &from, NearestStart::twice_length, t, n % 256),
+                  nearest_integer_from(set, t, 2 * length))
+            << n;
+    }
+}
+
 TEST(NearestInteger, AnEmptySetFindsNothing) {
     std::uint8_t rgb[256][3] = {};
     bool none[256] = {};
