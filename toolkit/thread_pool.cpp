@@ -171,9 +171,10 @@ void helper_loop(Pool* pool) {
    child has none of the parent's helpers (and maybe a lock one of them
    held), so it leaves the parent's pool where it is and makes its own. */
 std::atomic<Pool*> the_pool{nullptr};
-std::atomic<Pool*> left_by_fork{nullptr};
 
 #if defined(__GLIBC__)
+std::atomic<Pool*> left_by_fork{nullptr};
+
 void forget_pool_in_child() { left_by_fork.store(the_pool.exchange(nullptr)); }
 #endif
 
