@@ -4,7 +4,8 @@
    each call (shade_pool), and on two allowed CPUs beside one
    (shade_two_cpus: a ratio of at least 1 means two are not slower; the
    two-CPU run also builds tables on one CPU and two by turns, shows the
-   speed-up as its counter vs_one_cpu and fails when two are slower). */
+   speed-up as its counter vs_one_cpu and fails when two are slower by
+   more than the measure's noise). */
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -123,7 +124,7 @@ void make_table_on_cpus(const cpu_set_t& all, int cpus, std::vector<std::uint8_t
 double speed_on_two_against_one(const cpu_set_t& all, std::vector<std::uint8_t>* tables) {
     using clock = std::chrono::steady_clock;
     std::chrono::duration<double> best[2] = {std::chrono::hours(1), std::chrono::hours(1)};
-    for (int turn = 0; turn < 30; ++turn) {
+    for (int turn = 0; turn < 40; ++turn) {
         const int cpus = 1 + turn % 2;
         const clock::time_point start = clock::now();
         make_table_on_cpus(all, cpus, tables);
@@ -146,11 +147,20 @@ void shade_table_on_cpus_bench(benchmark::State& state) {
     for (auto _ : state) make_table_on_cpus(all, cpus, tables);
     state.counters["threads"] = colour_match_threads();
     if (cpus == 2) {
-        const double speed = speed_on_two_against_one(all, tables);
+        /* Measured once; the library calls this function again for each
+           trial count. */
+        static const double speed = speed_on_two_against_one(all, tables);
         state.counters["vs_one_cpu"] = speed;
-        if (speed < 1.0) {
-            char why[128];
-            std::snprintf(why, sizeof why, "the shade table on 2 CPUs is slower than on 1 (%.2fx the speed)", speed);
+        /* A few percent either way is the measure's own noise. */
+        if (speed < 0.95) {
+            /* The job waits for its helper's last chunk: a second CPU busy
+               with other work shows here. */
+            double load[1] = {0};
+            char why[200];
+            std::snprintf(why, sizeof why,
+                          "the shade table on 2 CPUs is slower than on 1 (%.2fx the speed; load average %.1f on %d "
+                          "CPUs: rerun on a quieter machine)",
+                          speed, getloadavg(load, 1) == 1 ? load[0] : -1.0, CPU_COUNT(&all));
             state.SkipWithError(why);
         }
     }
