@@ -31,9 +31,12 @@ constexpr int most_helpers = 255;
 /* How long a helper with nothing to do watches for a call before it
    sleeps.  A sleeping thread takes a system call to wake, and on a virtual
    machine whose CPU went idle with it, hundreds of microseconds more: the
-   two blend tables of a shade table, and the jobs of an import, follow
-   one another far sooner than that. */
-constexpr std::chrono::microseconds idle_spin{1000};
+   two blend tables of a shade table follow one another far sooner than
+   that.  A new helper watches longer, as the job it was started for is on
+   its way (the program reading its input); after a job, watching long
+   would only burn a CPU until the program ends. */
+constexpr std::chrono::microseconds idle_spin{300};
+constexpr std::chrono::microseconds new_helper_spin{2000};
 
 /* How long the job's owner watches its helpers finish before it sleeps:
    they take the last chunks at about the time it does. */
@@ -161,8 +164,8 @@ void helper_loop(Pool* pool) {
     std::uint32_t seen = 0;
     std::uint32_t last_job = 0;
     take_a_share(*pool, &last_job);
-    for (;;) {
-        seen = wait_for_change(calls, seen, idle_spin);
+    for (std::chrono::microseconds spin = new_helper_spin;; spin = idle_spin) {
+        seen = wait_for_change(calls, seen, spin);
         take_a_share(*pool, &last_job);
     }
 }

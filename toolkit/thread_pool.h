@@ -5,9 +5,10 @@
    shade table, so helpers are started once, on the first job that wants
    them or earlier (thread_pool_start_helpers), each new helper starting
    two more, so the calling thread starts only one.  Between jobs a helper
-   watches its own call word for about a millisecond, then sleeps on it: a
-   job that follows soon after the last finds its helpers awake, and one
-   that follows later costs one wake per helper it calls.  Helpers are never
+   watches its own call word for a few hundred microseconds (a new one for
+   two milliseconds), then sleeps on it: a job that follows soon after the
+   last finds its helpers awake, and one that follows later costs one wake
+   per helper it calls.  Helpers are never
    joined: they sleep until the process ends, so an exit() from any thread
    (Xlib's I/O error path does that) finds no joinable thread in a static.
    Helpers start with the quit signals blocked
