@@ -2,12 +2,18 @@
    table on the default palette, the plain scan beside the toolkit's; the
    shade table on the pool's helpers beside helpers started and joined for
    each call (shade_pool), and on two allowed CPUs beside one
-   (shade_two_cpus: a ratio of at least 1 means two are not slower). */
+   (shade_two_cpus: a ratio of at least 1 means two are not slower; the
+   two-CPU run also builds tables on one CPU and two by turns, shows the
+   speed-up as its counter vs_one_cpu and fails when two are slower by
+   more than the measure's noise). */
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
 #include <sched.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -106,6 +112,27 @@ void allow_cpus(const cpu_set_t& mask, int cpus) {
 
 /* The shade table as a process started on `cpus` CPUs builds it: on as
    many threads as it may use. */
+void make_table_on_cpus(const cpu_set_t& all, int cpus, std::vector<std::uint8_t>* tables) {
+    allow_cpus(all, cpus);
+    colour_match_set_threads(cpus_allowed_now());
+    make_shade_table(tables[0].data(), tables[1].data(), tables[2].data());
+    benchmark::ClobberMemory();
+}
+
+/* The best of several tables on one CPU against the best on two, built by
+   turns so that a burst of load on a shared machine meets both. */
+double speed_on_two_against_one(const cpu_set_t& all, std::vector<std::uint8_t>* tables) {
+    using clock = std::chrono::steady_clock;
+    std::chrono::duration<double> best[2] = {std::chrono::hours(1), std::chrono::hours(1)};
+    for (int turn = 0; turn < 40; ++turn) {
+        const int cpus = 1 + turn % 2;
+        const clock::time_point start = clock::now();
+        make_table_on_cpus(all, cpus, tables);
+        best[cpus - 1] = std::min(best[cpus - 1], std::chrono::duration<double>(clock::now() - start));
+    }
+    return best[0] / best[1];
+}
+
 void shade_table_on_cpus_bench(benchmark::State& state) {
     cpu_set_t all;
     const int cpus = static_cast<int>(state.range(0));
@@ -113,15 +140,30 @@ void shade_table_on_cpus_bench(benchmark::State& state) {
         state.SkipWithError("fewer CPUs allowed than the case needs");
         return;
     }
-    allow_cpus(all, cpus);
-    colour_match_set_threads(cpus_allowed_now());
     bench_pictures();
-    std::vector<std::uint8_t> shade(table_buffer_size), white(table_buffer_size), black(table_buffer_size);
-    for (auto _ : state) {
-        make_shade_table(white.data(), black.data(), shade.data());
-        benchmark::ClobberMemory();
-    }
+    std::vector<std::uint8_t> tables[3] = {std::vector<std::uint8_t>(table_buffer_size),
+                                           std::vector<std::uint8_t>(table_buffer_size),
+                                           std::vector<std::uint8_t>(table_buffer_size)};
+    for (auto _ : state) make_table_on_cpus(all, cpus, tables);
     state.counters["threads"] = colour_match_threads();
+    if (cpus == 2) {
+        /* Measured once; the library calls this function again for each
+           trial count. */
+        static const double speed = speed_on_two_against_one(all, tables);
+        state.counters["vs_one_cpu"] = speed;
+        /* A few percent either way is the measure's own noise. */
+        if (speed < 0.95) {
+            /* The job waits for its helper's last chunk: a second CPU busy
+               with other work shows here. */
+            double load[1] = {0};
+            char why[200];
+            std::snprintf(why, sizeof why,
+                          "the shade table on 2 CPUs is slower than on 1 (%.2fx the speed; load average %.1f on %d "
+                          "CPUs: rerun on a quieter machine)",
+                          speed, getloadavg(load, 1) == 1 ? load[0] : -1.0, CPU_COUNT(&all));
+            state.SkipWithError(why);
+        }
+    }
     colour_match_set_threads(0);
     allow_cpus(all, CPU_SETSIZE);
 }

@@ -48,9 +48,9 @@ void render_relief_span(const std::uint8_t* height, const std::uint8_t* colour, 
     case SimdPath::avx2:
         render_relief_span_avx2(height, colour, light, shade, mouse_x, mouse_y, y, x_begin, x_end, back);
         break;
-    /* The page's own path draws whole rows only; its spans are SSE2's,
-       which the page has too. */
     case SimdPath::wasm:
+        render_relief_span_wasm(height, colour, light, shade, mouse_x, mouse_y, y, x_begin, x_end, back);
+        break;
     case SimdPath::sse2:
         render_relief_span_sse2(height, colour, light, shade, mouse_x, mouse_y, y, x_begin, x_end, back);
         break;

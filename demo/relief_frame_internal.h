@@ -33,6 +33,10 @@ void render_relief_span_sse2(const std::uint8_t* height, const std::uint8_t* col
 void render_relief_span_avx2(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
                              const std::uint8_t* shade, int mouse_x, int mouse_y, int y, int x_begin, int x_end,
                              std::uint8_t* back);
+/* The browser's (wasm SIMD; elsewhere the portable span). */
+void render_relief_span_wasm(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
+                             const std::uint8_t* shade, int mouse_x, int mouse_y, int y, int x_begin, int x_end,
+                             std::uint8_t* back);
 /* The span on the path render_relief_rows runs. */
 void render_relief_span(const std::uint8_t* height, const std::uint8_t* colour, const std::uint8_t* light,
                         const std::uint8_t* shade, int mouse_x, int mouse_y, int y, int x_begin, int x_end,

@@ -53,6 +53,10 @@ int main(int argc, char** argv) {
         status = asks_for_help_or_version(first_argument) ? host_start_text_only(harnex) : host_start(harnex);
         if (status == 0) thread_pool_use_size(host_settings().threads);
     }
+    /* A table is to be built: its helpers start while the palette is
+       read, awake when the table begins. */
+    if (status == 0 && first_argument && !asks_for_help_or_version(first_argument))
+        thread_pool_start_helpers(thread_pool_size() - 1);
     if (status == 0) status = engine ? engine_main(argc, argv) : generator_main(argc, argv);
     return host_stop(status);
 }

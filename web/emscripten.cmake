@@ -37,6 +37,10 @@ add_subdirectory(platform)
 add_subdirectory(toolkit)
 add_subdirectory(mouse)
 add_subdirectory(demo)
+# Bulk memory for the frame: the dark parts of its rows are copied by one
+# memory.copy each (every browser with wasm SIMD has it).  Only there: the
+# other libraries' thread_local would then need wasm atomics.
+target_compile_options(demo PRIVATE -mbulk-memory)
 add_subdirectory(generator)
 add_subdirectory(importer)
 add_subdirectory(web)

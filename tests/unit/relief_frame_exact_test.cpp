@@ -149,6 +149,59 @@ TEST(ReliefFrameExact, EveryPathMatchesThePlainLoopEverywhere) {
     EXPECT_GT(frames, 0);
 }
 
+using RenderSpan = void (*)(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*, int, int,
+                            int, int, int, std::uint8_t*);
+
+RenderSpan span_for(SimdPath path) {
+    switch (path) {
+    case SimdPath::portable: return render_relief_span_portable;
+    case SimdPath::sse2: return render_relief_span_sse2;
+    case SimdPath::avx2: return render_relief_span_avx2;
+    case SimdPath::wasm: return render_relief_span_wasm;
+    }
+    return nullptr;
+}
+
+/* A span writes the plain loop's bytes of its own pixels and nothing
+   else: spans at both edges, short and long, on the first, a middle and
+   the last row, lights on and off the table up to the clamp. */
+TEST(ReliefFrameExact, EveryPathsSpanMatchesThePlainLoopOnItsPixelsOnly) {
+    const struct {
+        int begin, end;
+    } spans[] = {{0, 16}, {0, 320}, {304, 320}, {16, 48}, {160, 176}, {96, 272}, {32, 304}};
+    const int rows[] = {relief_first_row, 100, relief_last_row};
+    const int lights[][2] = {{0, 0}, {160, 100}, {319, 199}, {128, 69}, {447, 324}, {1024, 1024}, {700, 0}};
+    std::vector<HeightPicture> pictures = height_pictures();
+    Tables t = make_tables(false, 11);
+    std::vector<std::uint8_t> whole(surface_buffer_size), before(surface_buffer_size), expected, got;
+    for (std::size_t i = 0; i < before.size(); ++i) before[i] = static_cast<std::uint8_t>(i * 29 + 3);
+    int spans_checked = 0;
+    for (const HeightPicture& height : {pictures[0], pictures[1], pictures[2]})
+        for (const auto& l : lights) {
+            render_relief_rows_reference(height.bytes.data(), t.colour.data(), t.light.data(), t.shade.data(),
+                                         static_cast<std::uint16_t>(l[0]), static_cast<std::uint16_t>(l[1]),
+                                         whole.data());
+            for (int y : rows)
+                for (const auto& span : spans) {
+                    expected = before;
+                    std::memcpy(expected.data() + y * surface_width + span.begin,
+                                whole.data() + y * surface_width + span.begin, span.end - span.begin);
+                    for (SimdPath path : all_simd_paths) {
+                        if (!simd_path_available(path)) continue;
+                        got = before;
+                        span_for(path)(height.bytes.data(), t.colour.data(), t.light.data(), t.shade.data(), l[0], l[1],
+                                       y, span.begin, span.end, got.data());
+                        ASSERT_TRUE(got == expected)
+                            << simd_path_name(path) << " on " << height.name << ", light at " << l[0] << "," << l[1]
+                            << ", row " << y << " pixels " << span.begin << ".." << span.end - 1 << ": pixel "
+                            << first_difference(got, expected);
+                    }
+                    ++spans_checked;
+                }
+        }
+    EXPECT_GT(spans_checked, 0);
+}
+
 /* The picture's edges with the real default pictures and their own shade
    table, through render_relief_frame and the mouse driver as the demo
    reads it: driver x 0..639 arrives as columns 0..319. */

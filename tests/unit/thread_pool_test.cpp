@@ -3,15 +3,23 @@
    The CPUs counted are those the affinity mask allows, never the
    machine's all (std::thread::hardware_concurrency() ignores the mask),
    and no more than a cgroup CPU quota allows; QUORVEL_THREADS, passed in
-   by the program, takes their place. */
+   by the program, takes their place.  Helpers started ahead of a job serve
+   it, each taking one share of a job at most. */
 #include <gtest/gtest.h>
 
 #include <sched.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "importer/parallel.h"
 #include "toolkit/colour_match_internal.h"
@@ -84,6 +92,45 @@ TEST(ThreadPool, AChosenSizeTakesThePlaceOfTheCpus) {
     EXPECT_EQ(colour_match_threads(), 2);
     thread_pool_use_size(0);
     colour_match_set_threads(request);
+}
+
+/* The calling thread waits in its own share until every share is taken,
+   so each job sees all its helpers; none takes two of one job, and none
+   is the calling thread. */
+TEST(ThreadPool, HelpersStartedAheadServeJobsOneShareEach) {
+    constexpr int helpers = 4;
+    thread_pool_start_helpers(helpers);
+    const int started = thread_pool_helpers_once_started();
+    if (started == 0) GTEST_SKIP() << "no helper could be started here";
+    EXPECT_GE(started, helpers) << "the helpers asked for ahead of any job";
+    const std::thread::id caller = std::this_thread::get_id();
+    for (int job = 0; job < 30; ++job) {
+        std::mutex lock;
+        std::condition_variable taken;
+        std::vector<std::thread::id> takers;
+        bool all_taken = false;
+        const bool ran = run_on_thread_pool(
+            helpers,
+            [&] {
+                std::lock_guard<std::mutex> hold(lock);
+                takers.push_back(std::this_thread::get_id());
+                taken.notify_all();
+            },
+            [&] {
+                /* A guard against a hang only: the helpers exist and are called. */
+                std::unique_lock<std::mutex> hold(lock);
+                all_taken = taken.wait_for(hold, std::chrono::seconds(60),
+                                           [&] { return static_cast<int>(takers.size()) == helpers; });
+            });
+        ASSERT_TRUE(ran) << "job " << job << ": the pool was idle";
+        ASSERT_TRUE(all_taken) << "job " << job << ": " << takers.size() << " of " << helpers << " shares taken";
+        std::vector<std::thread::id> distinct = takers;
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        EXPECT_EQ(distinct.size(), takers.size()) << "job " << job << ": a helper took two shares";
+        EXPECT_EQ(std::count(takers.begin(), takers.end(), caller), 0) << "job " << job;
+    }
+    EXPECT_EQ(thread_pool_helpers_once_started(), started) << "jobs of the size started for start no more";
 }
 
 }  // namespace
