@@ -11,7 +11,9 @@
    are offered as downloads.  A height picture the person chooses replaces
    the made one, at once if the picture is lit.  The last file chosen
    wins.  The step the page is at is said in words above the picture
-   (#step), and the key wait on it. */
+   (#step), and the key wait on it.  Once a photo is lit, the relief
+   controls (relief-controls.js) change its relief, smoothing, fit and
+   dithering. */
 'use strict';
 
 (() => {
@@ -211,9 +213,10 @@
     return { width, height: rows, rgba };
   }
 
-  /* The importer on the photo: its size checked from the file's header
-     first (the importer's own bound and words, before the browser takes
-     memory to decode it), then decoded and imported, and lit. */
+  /* The importer on the photo, with the relief controls' options: its
+     size checked from the file's header first (the importer's own bound
+     and words, before the browser takes memory to decode it), then decoded
+     and imported, and lit; the fitted picture is kept for the controls. */
   async function runImport(photo, job) {
     forgetResults();
     importedPhoto = photo;
@@ -353,7 +356,7 @@
   ReliefControls.setUp({
     reimport: (job) => runImport(importedPhoto, job).catch((error) => refuse(`${importedPhoto.name}: ${error.message}`, job)),
     relit: (heights, job) => { madeHeight = heights; return runDemo(job); },
-    failed: (job) => failed(picture.name, job),
+    failed: (job) => failed(importedPhoto.name, job),
     heightChosen: () => chosenHeight !== null,
   });
   document.getElementById('picture').addEventListener('change', (e) => choose(e.target.files[0]));

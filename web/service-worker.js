@@ -75,7 +75,12 @@ self.addEventListener('message', (event) => {
 function fileOf(url) {
   const scope = new URL(self.registration.scope);
   if (url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return null;
-  let path = decodeURIComponent(url.pathname.slice(scope.pathname.length));
+  let path;
+  try {
+    path = decodeURIComponent(url.pathname.slice(scope.pathname.length));
+  } catch {
+    return null;
+  }
   if (path === '' || path.endsWith('/')) path += 'index.html';
   return files.includes(path) ? path : null;
 }
