@@ -6,8 +6,8 @@
    worker's reason: offline before the first visit was kept, a storage
    quota, ...; the site still runs while online) and when a new version is
    ready, with a button that takes it (the page loads again from the new
-   set).  A page loaded while a new version already waits takes it at once,
-   before the person has done anything on it.  A page opened as a file, or
+   set); the new version also takes over by itself once no page of the
+   old one is left open.  A page opened as a file, or
    from an address the browser gives no service worker (plain http other
    than this computer), says nothing: the page's own messages cover it.
 
@@ -58,9 +58,13 @@ const Offline = (() => {
     else say(`This site could not be kept for use offline (${reason}); it still runs while online.`);
   }
 
+  let asked = false;   /* this page asked the new version to take over */
+
   /* Asks the waiting worker to take over; the page loads again when it has. */
   function takeOver(registration) {
-    if (registration.waiting) registration.waiting.postMessage({ type: 'take-over' });
+    if (!registration.waiting) return;
+    asked = true;
+    registration.waiting.postMessage({ type: 'take-over' });
   }
 
   function offerUpdate(registration) {
@@ -97,7 +101,8 @@ const Offline = (() => {
     container.startMessages();
     /* From one version to the next: the page's files are the new set's. */
     container.addEventListener('controllerchange', () => {
-      if (hadController) window.location.reload();
+      if (hadController && asked) window.location.reload();
+      else if (hadController) say('This page was loaded from an older version of this site: load it again.');
       else if (container.controller) {
         state('ready');
         resolveReady();
@@ -111,7 +116,6 @@ const Offline = (() => {
       failed(error.message);
       return;
     }
-    if (registration.waiting && hadController) takeOver(registration);
     if (registration.installing) follow(registration.installing, registration);
     registration.addEventListener('updatefound', () => follow(registration.installing, registration));
     /* Loaded past the worker (a forced reload): the set is kept all the same. */
@@ -119,6 +123,7 @@ const Offline = (() => {
       state('ready');
       resolveReady();
     }
+    if (registration.waiting && hadController) offerUpdate(registration);
   }
 
   if (document.readyState === 'complete') start();

@@ -11,12 +11,12 @@
 
    A page is served by one version from its load to its end: a new worker
    waits while a page of the old one is open (the old one keeps serving
-   that page's programs from its own cache), and takes over only when
-   asked ({ type: 'take-over' }) by the one window of the site left, which
-   then loads again from the new set; asked by one of several, it answers
-   { type: 'other-windows' } and waits on.  On taking over it deletes every
-   older version's cache.  On a first visit nothing older is there to mix
-   with, so it takes over the open pages at once.
+   that page's programs from its own cache), and takes over once none is,
+   or when asked ({ type: 'take-over' }) by the one window of the site
+   left, which then loads again from the new set; asked by one of several,
+   it answers { type: 'other-windows' } and waits on.  On taking over it
+   deletes every older version's cache.  On a first visit nothing older is
+   there to mix with, so it takes over the open pages at once.
 
    Every GET of this origin is answered from the cache when the file is in
    the set (a folder's address by its index.html), else from the network. */
@@ -63,11 +63,12 @@ self.addEventListener('activate', (event) => event.waitUntil(activate()));
 
 self.addEventListener('message', (event) => {
   if (!event.data || event.data.type !== 'take-over') return;
-  event.waitUntil((async () => {
-    const windows = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
-    if (windows.length <= 1) await self.skipWaiting();
+  /* Not awaited: the activation it starts may wait for this very event
+     to end. */
+  event.waitUntil(self.clients.matchAll({ type: 'window', includeUncontrolled: true }).then((windows) => {
+    if (windows.length <= 1) self.skipWaiting();
     else if (event.source) event.source.postMessage({ type: 'other-windows', count: windows.length });
-  })());
+  }));
 });
 
 /* The file of the set `url` names, as a path from the worker's folder;

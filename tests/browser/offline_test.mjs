@@ -235,7 +235,8 @@ async function notKept({ browser }) {
 
 /* The site changed on the server: the open page goes on with the set it
    was loaded from (its programs too) until it takes the new version, which
-   it does only as the site's one window; then the old cache is gone. */
+   it does only as the site's one window, or until the site's last page is
+   closed; then the old cache is gone. */
 async function updated({ browser }) {
   const site = siteCopy();
   const server = await startServer(site);
@@ -279,6 +280,27 @@ async function updated({ browser }) {
     check(JSON.stringify(await cacheNames(page)) === JSON.stringify(['quorvel-site-newer-build']),
       `after the update: caches ${JSON.stringify(await cacheNames(page))}`);
     await demoAsNative(page, site, 'the demo after the update');
+
+    /* A page loaded while a newer version waits offers it; once the
+       site's last page is closed, the next one opened is the newest set's. */
+    fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace("const version = 'newer-build';", "const version = 'newest-build';"));
+    const waiting = server.hold('harnex.wasm');
+    await page.reload();
+    await Promise.all([waiting.came, keptForOffline(page, 'loaded again after the second change')]);
+    waiting.release();
+    await waitFor(page, () => document.documentElement.dataset.offline === 'update-ready', null, 'the newest version offered');
+    await page.reload();
+    await waitFor(page, () => document.documentElement.dataset.offline === 'update-ready', null,
+      'the newest version offered at load');
+    await page.close();
+    const next = watch(await context.newPage(), 'index.html (after the update)');
+    await next.goto(`${server.url}/index.html`);
+    await keptForOffline(next, 'the first page opened after the last was closed');
+    check(JSON.stringify(await cacheNames(next)) === JSON.stringify(['quorvel-site-newest-build']),
+      `the first page opened after the last was closed: caches ${JSON.stringify(await cacheNames(next))}`);
+    check(await next.evaluate(() => document.getElementById('offline') === null || document.getElementById('offline').hidden),
+      'the first page opened after the last was closed still offers a new version');
+    await demoAsNative(next, site, 'the demo from the newest version');
   } finally {
     await context.close();
     await server.close();
@@ -289,7 +311,7 @@ runTests([
   ['the manifest, its icons and the worker: installable, every file kept under the build\'s version', installable],
   ['loaded once, then offline: the demo lit, a table built and downloaded', runsOffline],
   ['a first visit cut short, and a quota too small: said in the page, nothing kept, the site runs online', notKept],
-  ['a new version: the open page keeps its own set until it takes the new one as the one window', updated],
+  ['a new version: the open page keeps its own set until it takes the new one as the one window, or is closed', updated],
 ], async () => {
   fs.mkdirSync(options.work, { recursive: true });
   return { browser: await launchChromium() };
