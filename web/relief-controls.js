@@ -40,7 +40,7 @@ const ReliefControls = (() => {
   box.hidden = true;
   box.innerHTML = '<legend>Relief of the photo</legend>' +
     '<label>Relief <input type="range" id="relief-amount"> <output id="relief-amount-value"></output></label>' +
-    '<label>Smoothing <input type="range" id="relief-smoothing"> <output id="relief-smoothing-value"></output> px</label>' +
+    '<label>Smoothing <input type="range" id="relief-smoothing"> <output id="relief-smoothing-value"></output></label>' +
     '<label>Fit <select id="relief-fit"></select></label>' +
     '<label><input type="checkbox" id="relief-dither"> Dithering</label>' +
     '<span id="relief-palette" hidden>The palette was made for relief <span></span>: ' +
@@ -68,7 +68,7 @@ const ReliefControls = (() => {
 
   function refresh() {
     control('relief-amount-value').textContent = amount.value;
-    control('relief-smoothing-value').textContent = smooth.value;
+    control('relief-smoothing-value').textContent = `${smooth.value} px`;
     const chosen = hooks && hooks.heightChosen();
     for (const input of [amount, smooth]) {
       input.disabled = chosen;
