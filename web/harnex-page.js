@@ -252,7 +252,7 @@
     picture = { name: photo.name, bytes: madeFile(module, demoFiles.colourPicture) };
     madeHeight = madeFile(module, demoFiles.heightPicture);
     table = madeFile(module, demoFiles.shadeTable);
-    ReliefControls.imported(madeFile(module, 'fitted.rgb'), options);
+    ReliefControls.imported(madeFile(module, 'fitted.rgb'), options, photo.name);
     link(downloads.table, table);
     link(downloads.picture, picture.bytes);
     await runDemo(job);

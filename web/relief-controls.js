@@ -12,10 +12,13 @@
    of relief or smoothing remakes the height picture alone from it
    (quorvel-import --heights-only) and lights the photo again with it: the
    colour picture and the table stay, their palette the one made for the
-   heights of the photo's import (the "Remake the palette" button imports
-   it again with the settings shown, so all three files are what native
-   quorvel-import makes with them).  A change of the fit or the dithering
-   changes the colour picture and its palette: the photo is imported again.
+   heights of the photo's import, as the page then says; its "Remake the
+   palette" button imports the photo again with the settings shown.  A
+   change of the fit or the dithering changes the colour picture and its
+   palette: the photo is imported again.  While the palette was made for
+   the settings shown, the page shows the native command line that
+   imports the photo with them (for a PNG small enough to reach the
+   importer whole, it makes the same files byte for byte).
 
    Each change is a job (Programs.begin): a change made while an older one
    is still being made wins, and the older one's late result is dropped,
@@ -44,7 +47,8 @@ const ReliefControls = (() => {
     '<label>Fit <select id="relief-fit"></select></label>' +
     '<label><input type="checkbox" id="relief-dither"> Dithering</label>' +
     '<span id="relief-palette" hidden>The palette was made for relief <span></span>: ' +
-    '<button type="button" id="relief-remake">Remake the palette</button></span>';
+    '<button type="button" id="relief-remake">Remake the palette</button></span>' +
+    '<span id="relief-native" hidden>On the command line: <code id="relief-command"></code></span>';
   const control = (id) => box.querySelector(`#${id}`);
   const amount = control('relief-amount'), smooth = control('relief-smoothing');
   const fit = control('relief-fit'), dither = control('relief-dither');
@@ -77,6 +81,8 @@ const ReliefControls = (() => {
     const now = settings();
     const madeFor = kept && (kept.settings.relief !== now.relief || kept.settings.smoothing !== now.smoothing);
     control('relief-palette').hidden = !madeFor;
+    control('relief-native').hidden = !kept || madeFor;
+    if (kept) control('relief-command').textContent = ['quorvel-import', ...optionsOf(kept.settings), kept.name].join(' ');
     if (madeFor) control('relief-palette').firstElementChild.textContent =
       `${kept.settings.relief}, smoothing ${kept.settings.smoothing}`;
   }
@@ -139,11 +145,12 @@ const ReliefControls = (() => {
     },
     /* The importer's options for the settings shown. */
     options() { return optionsOf(settings()); },
-    /* After a photo's import with `options` (as options() gave them):
-       its fitted picture kept, the controls shown. */
-    imported(fitted, options) {
-      const at = (name) => options[options.indexOf(name) + 1];
-      kept = { fitted, settings: { relief: at('--relief'), smoothing: at('--smooth'), fit: at('--fit'),
+    /* After the import of the photo named `name` (a plain file name) with
+       `options` (as options() gave them): its fitted picture kept, the
+       controls shown. */
+    imported(fitted, options, name) {
+      const at = (option) => options[options.indexOf(option) + 1];
+      kept = { fitted, name, settings: { relief: at('--relief'), smoothing: at('--smooth'), fit: at('--fit'),
         dither: options.includes('--dither') } };
       box.hidden = false;
       refresh();

@@ -116,7 +116,8 @@ async function changes({ browser, server }) {
     expectFiles(made, first, ['vf2.pcx', 'FOG.TBL'], 'relief 2 (the palette kept)');
     check((await page.textContent('#console')).includes('quorvel-import: fitted.rgb -> vf2bw.pcx'),
       'relief 2: the importer did not remake the heights alone');
-    check(await page.isVisible('#relief-palette'), 'relief 2: the page does not say the palette was made for another relief');
+    check(await page.isVisible('#relief-palette') && await page.isHidden('#relief-command'),
+      'relief 2: the page does not say the palette was made for another relief, or still shows a native command');
     await expectLitAsNative(page, made, 'relief 2: lit');
 
     /* Smoothing, fit and dithering at once: the photo imported again, all three native's. */
@@ -126,6 +127,11 @@ async function changes({ browser, server }) {
     made = await offeredFiles(page);
     expectFiles(made, native.importWith(photo, optionsOf(settings)), all, 'smoothing 4, pad, dithered');
     check(await page.isHidden('#relief-palette'), 'imported again, the page still says the palette was made for another relief');
+    /* The native command the page shows makes the files it offers. */
+    const command = (await page.textContent('#relief-command')).split(' ');
+    check(await page.isVisible('#relief-command') && command[0] === 'quorvel-import' && command.at(-1) === 'photo.png',
+      `the native command shown: ${JSON.stringify(command.join(' '))}`);
+    expectFiles(made, native.importWith(photo, command.slice(1, -1)), all, `${command.join(' ')} natively`);
     await expectLitAsNative(page, made, 'smoothing 4, pad, dithered: lit');
 
     /* A relief change, then the palette remade for it. */
