@@ -150,7 +150,7 @@ async function installable() {
   }
 }
 
-/* Loaded once, then offline: both pages, the demo and the generator run. */
+/* Loaded once, then offline: both pages, the demo, the generator and the importer run. */
 async function runsOffline({ browser }) {
   const site = siteCopy();
   const server = await startServer(site);
@@ -180,6 +180,22 @@ async function runsOffline({ browser }) {
     check(download.suggestedFilename() === 'FOG.TBL', `offline: the download is named ${download.suggestedFilename()}`);
     check(fs.readFileSync(await download.path()).equals(fs.readFileSync(path.join(nativeFolder, 'FOG.TBL'))),
       'offline: the FOG.TBL downloaded is not native harnex\'s');
+    /* A photo imported and its relief changed, offline too. */
+    const photo = native.testFile('make_test_photo', 'png', 'photo.png', '480', '300');
+    await page.setInputFiles('#picture', photo);
+    await waitForDemo(page, 'offline: the photo imported');
+    const since = await page.evaluate(() => {
+      const relief = document.getElementById('relief-amount');
+      relief.value = '3';
+      relief.dispatchEvent(new Event('input', { bubbles: true }));
+      return Number(document.body.dataset.job) - 1;
+    });
+    await waitForDemo(page, 'offline: relief 3', since);
+    const heights = Buffer.from(await page.evaluate(async () => {
+      const bytes = new Uint8Array(await (await fetch(document.getElementById('download-height').href)).arrayBuffer());
+      return [...bytes];
+    }));
+    check(heights.equals(native.importWith(photo, ['--relief', '3'])['vf2bw.pcx']), 'offline: the height picture for relief 3 is not native\'s');
     check(pageRequests(server) === asked, 'offline, the generator asked the server for files');
   } finally {
     await context.close();
@@ -309,7 +325,7 @@ async function updated({ browser }) {
 
 runTests([
   ['the manifest, its icons and the worker: installable, every file kept under the build\'s version', installable],
-  ['loaded once, then offline: the demo lit, a table built and downloaded', runsOffline],
+  ['loaded once, then offline: the demo lit, a table built and downloaded, a photo imported and its relief changed', runsOffline],
   ['a first visit cut short, and a quota too small: said in the page, nothing kept, the site runs online', notKept],
   ['a new version: the open page keeps its own set until it takes the new one as the one window, or is closed', updated],
 ], async () => {
