@@ -7,9 +7,9 @@
    quota, ...; the site still runs while online) and when a new version is
    ready, with a button that takes it (the page loads again from the new
    set); the new version also takes over by itself once no page of the
-   old one is left open.  A page opened as a file, or
-   from an address the browser gives no service worker (plain http other
-   than this computer), says nothing: the page's own messages cover it.
+   old one is left open.  A page opened as a file, or from an address the
+   browser gives no service worker (plain http other than this computer),
+   says nothing: the page's own messages cover it.
 
    document.documentElement.dataset.offline tells where it is: saving (the
    first set is being fetched), ready (this page is served by a complete
