@@ -41,9 +41,7 @@ void make_heights(const Photo* height_photo, const ImportSettings& settings, Imp
 
 /* The height picture's file and the table, once the colour file is made. */
 void finish_import(const ImportSettings& settings, ImportResult* result, ImportProgress progress) {
-    Palette grey;
-    grey_palette(grey);
-    result->height_file = encode_pcx_picture(result->height.data(), mode13_width, mode13_height, grey);
+    result->height_file = encode_height_file(result->height.data());
 
     step(progress, "building the shade table");
     colour_match_set_threads(settings.threads);
@@ -53,6 +51,12 @@ void finish_import(const ImportSettings& settings, ImportResult* result, ImportP
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> encode_height_file(const std::uint8_t* height) {
+    Palette grey;
+    grey_palette(grey);
+    return encode_pcx_picture(height, mode13_width, mode13_height, grey);
+}
 
 void shade_table_for_picture(const std::vector<std::uint8_t>& colour_file, std::uint8_t* shade) {
     /* The loader starts from an all-black palette and fills entries 0..254. */

@@ -74,6 +74,11 @@ void import_demo_picture(const std::vector<std::uint8_t>& file, const Photo* hei
    sets toolkit_state.palette. */
 void shade_table_for_picture(const std::vector<std::uint8_t>& colour_file, std::uint8_t* shade);
 
+/* The height picture's file for 64,000 heights: a 320 x 200 PCX in the
+   grey palette other viewers show it with (entry i is i / 4 in each gun),
+   as every import writes "vf2bw.pcx".  Reads `height` only. */
+std::vector<std::uint8_t> encode_height_file(const std::uint8_t* height);
+
 /* Writes the three files into `folder` (created, with its parents, if
    missing) as one set (platform/durable_set.h): each replaces any file of
    the same name, ignoring case as the demo finds it, and either all three

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demo/demo_files.h"
+#include "importer/relief_limits.h"
 
 namespace {
 
@@ -69,10 +70,12 @@ const char* import_usage() {
         "  --height IMAGE          heights from IMAGE (a greyscale height or depth\n"
         "                          picture, fitted the same way) instead of the\n"
         "                          photo's brightness\n"
-        "  --relief A              height = 64 + A x luminance, A from 0 to 4\n"
-        "                          (default 0.5)\n"
+        "  --relief A              height = 64 + A x luminance, A from " + number_text(relief_least) + " to " +
+        number_text(relief_most) + "\n"
+        "                          (default " + number_text(default_relief) + ")\n"
         "  --smooth S              smooth the heights with a Gaussian of S pixels,\n"
-        "                          0 to 50 (default 1.5; 0 for none)\n"
+        "                          " + number_text(smoothing_least) + " to " + number_text(smoothing_most) +
+        " (default " + number_text(default_smoothing) + "; 0 for none)\n"
         "  --threads N             use N threads (default: QUORVEL_THREADS, else one\n"
         "                          per CPU this process may use); the files\n"
         "                          are the same for any N\n"
@@ -83,14 +86,15 @@ const char* import_usage() {
     return text.c_str();
 }
 
-bool parse_import_command(int argc, char** argv, ImportCommand* command, std::string* error) {
+bool parse_import_options(int argc, char** argv, ImportCommand* command, std::vector<std::string>* names,
+                          std::string* error) {
     *command = ImportCommand{};
-    std::vector<std::string> names;
+    names->clear();
     bool options_done = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (options_done || arg.size() < 2 || arg[0] != '-' || arg == "-") {
-            names.push_back(arg);
+            names->push_back(arg);
             continue;
         }
         if (arg == "--") {
@@ -144,10 +148,11 @@ bool parse_import_command(int argc, char** argv, ImportCommand* command, std::st
             command->height = value;
         } else if (name == "--relief") {
             if (!take_value()) return false;
-            if (!parse_number(name, value, 0, 4, "a number", &command->settings.relief, error)) return false;
+            if (!parse_number(name, value, relief_least, relief_most, "a number", &command->settings.relief, error)) return false;
         } else if (name == "--smooth") {
             if (!take_value()) return false;
-            if (!parse_number(name, value, 0, 50, "a number", &command->settings.smoothing, error)) return false;
+            if (!parse_number(name, value, smoothing_least, smoothing_most, "a number",
+                              &command->settings.smoothing, error)) return false;
         } else if (name == "--threads") {
             if (!take_value()) return false;
             double n;
@@ -162,6 +167,12 @@ bool parse_import_command(int argc, char** argv, ImportCommand* command, std::st
             return false;
         }
     }
+    return true;
+}
+
+bool parse_import_command(int argc, char** argv, ImportCommand* command, std::string* error) {
+    std::vector<std::string> names;
+    if (!parse_import_options(argc, argv, command, &names, error)) return false;
     if (command->help || command->version) return true;
     if (names.empty()) {
         *error = "no photo named (see --help)";

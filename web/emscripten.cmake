@@ -83,4 +83,11 @@ if(QUORVEL_TESTS)
     COMMAND node ${CMAKE_SOURCE_DIR}/tests/browser/engine_test.mjs --site ${QUORVEL_SITE}
             --native-bin ${QUORVEL_NATIVE_BIN} --work ${CMAKE_BINARY_DIR}/browser-engine-test)
   set_tests_properties(browser_engine PROPERTIES TIMEOUT 600)
+  # The site kept for use offline and installable; the relief controls.
+  foreach(name offline relief_controls)
+    add_test(NAME browser_${name}
+      COMMAND node ${CMAKE_SOURCE_DIR}/tests/browser/${name}_test.mjs --site ${QUORVEL_SITE}
+              --native-bin ${QUORVEL_NATIVE_BIN} --work ${CMAKE_BINARY_DIR}/browser-test-${name})
+    set_tests_properties(browser_${name} PROPERTIES TIMEOUT 900)
+  endforeach()
 endif()

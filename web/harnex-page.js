@@ -11,7 +11,9 @@
    are offered as downloads.  A height picture the person chooses replaces
    the made one, at once if the picture is lit.  The last file chosen
    wins.  The step the page is at is said in words above the picture
-   (#step), and the key wait on it. */
+   (#step), and the key wait on it.  Once a photo is lit, the relief
+   controls (relief-controls.js) change its relief, smoothing, fit and
+   dithering. */
 'use strict';
 
 (() => {
@@ -28,6 +30,7 @@
   let table = null;
   let lit = false;          /* Quorvel has been started on the picture */
   let defaultPicture = null;
+  let importedPhoto = null; /* the photo the relief controls import again */
   /* The demo's files as demo/demo_files.h names them; the build writes the
      names in. */
   const demoFiles = {
@@ -210,16 +213,19 @@
     return { width, height: rows, rgba };
   }
 
-  /* The importer on the photo: its size checked from the file's header
-     first (the importer's own bound and words, before the browser takes
-     memory to decode it), then decoded and imported, and lit. */
+  /* The importer on the photo, with the relief controls' options: its
+     size checked from the file's header first (the importer's own bound
+     and words, before the browser takes memory to decode it), then decoded
+     and imported, and lit; the fitted picture is kept for the controls. */
   async function runImport(photo, job) {
     forgetResults();
+    importedPhoto = photo;
+    const options = ReliefControls.options();
     step(`Importing ${photo.name}…`);
     const size = PhotoFile.storedSize(photo.bytes);
     let decodeSize = null;
     if (size) {
-      const checked = await Programs.run('quorvel-import', [photo.name, String(size.width), String(size.height)],
+      const checked = await Programs.run('quorvel-import', [...options, photo.name, String(size.width), String(size.height)],
         { [photo.name]: photo.bytes }, job);
       if (checked.status !== 0) return failed(photo.name, job);
       /* The size the importer's fit needs, no smaller than twice its target. */
@@ -240,12 +246,13 @@
     const pixelSize = [String(pixels.width), String(pixels.height)];
     const args = decodeSize ? [photo.name, String(size.width), String(size.height), pixelFile, ...pixelSize]
       : [photo.name, ...pixelSize, pixelFile];
-    const { status, module } = await Programs.run('quorvel-import', args,
+    const { status, module } = await Programs.run('quorvel-import', [...options, ...args],
       { [photo.name]: photo.bytes, [pixelFile]: pixels.rgba }, job);
     if (status !== 0) return failed(photo.name, job);
     picture = { name: photo.name, bytes: madeFile(module, demoFiles.colourPicture) };
     madeHeight = madeFile(module, demoFiles.heightPicture);
     table = madeFile(module, demoFiles.shadeTable);
+    ReliefControls.imported(madeFile(module, 'fitted.rgb'), options, photo.name);
     link(downloads.table, table);
     link(downloads.picture, picture.bytes);
     await runDemo(job);
@@ -273,6 +280,7 @@
   async function choose(file) {
     if (!file) return;
     const job = Programs.begin();
+    ReliefControls.forget();
     step(`Reading ${plainName(file.name)}…`);
     let chosen;
     try {
@@ -311,6 +319,7 @@
       }
     }
     chosenHeight = chosen;
+    ReliefControls.refresh();
     if (lit && picture) {
       await runDemo(Programs.begin());
     } else if (chosen && document.body.dataset.state === 'idle') {
@@ -342,6 +351,14 @@
   };
   new MutationObserver(stateWords).observe(document.body, { attributes: true, attributeFilter: ['data-state'] });
 
+  /* The relief controls (relief-controls.js) import the photo again, or
+     light it with a height picture remade from it. */
+  ReliefControls.setUp({
+    reimport: (job) => runImport(importedPhoto, job).catch((error) => refuse(`${importedPhoto.name}: ${error.message}`, job)),
+    relit: (heights, job) => { madeHeight = heights; return runDemo(job); },
+    failed: (job) => failed(importedPhoto.name, job),
+    heightChosen: () => chosenHeight !== null,
+  });
   document.getElementById('picture').addEventListener('change', (e) => choose(e.target.files[0]));
   document.getElementById('height').addEventListener('change', (e) => chooseHeight(e.target.files[0]));
   const drop = document.getElementById('drop');
