@@ -259,8 +259,9 @@
   }
 
   /* Quorvel on the picture, its table and the height picture: the one
-     chosen, else the one made for it. */
-  async function runDemo(job) {
+     chosen, else the one made for it; runOptions go to Programs.run (a
+     relight keeps the lit frame until the new one is drawn). */
+  async function runDemo(job, runOptions = {}) {
     const height = chosenHeight ? chosenHeight.bytes : madeHeight;
     link(downloads.height, height);
     lit = true;
@@ -269,7 +270,7 @@
       [demoFiles.colourPicture]: picture.bytes,
       [demoFiles.heightPicture]: height,
       [demoFiles.shadeTableAsOpened]: table,
-    }, job);
+    }, job, runOptions);
     if (!Programs.isLatest(job)) return;
     if (status === 0) step(`Quorvel has stopped. Run again lights ${picture.name} again.`);
     else failed(picture.name, job);
@@ -355,7 +356,7 @@
      light it with a height picture remade from it. */
   ReliefControls.setUp({
     reimport: (job) => runImport(importedPhoto, job).catch((error) => refuse(`${importedPhoto.name}: ${error.message}`, job)),
-    relit: (heights, job) => { madeHeight = heights; return runDemo(job); },
+    relit: (heights, job) => { madeHeight = heights; return runDemo(job, { keepScreen: true }); },
     failed: (job) => failed(importedPhoto.name, job),
     heightChosen: () => chosenHeight !== null,
   });

@@ -124,8 +124,10 @@ const Programs = (() => {
      the folder and errors are the lines it printed on standard error;
      status is null if it failed to run.  A failed run's lines are in the
      message box.  A job that went stale before its program started
-     resolves with { stale: true } and starts nothing. */
-  async function run(name, args, files, job = begin()) {
+     resolves with { stale: true } and starts nothing.  With keepScreen
+     the picture is left as it is until the program draws (a relight
+     replacing a lit frame by the next one); a failed run still blanks it. */
+  async function run(name, args, files, job = begin(), { keepScreen = false } = {}) {
     await stop();
     if (!isLatest(job)) return stale;
     let settle;
@@ -137,7 +139,7 @@ const Programs = (() => {
       };
     });
     current = record;
-    clearScreen();
+    if (!keepScreen) clearScreen();
     try {
       if (!wasm[name]) wasm[name] = await fetchBytes(`${name}.wasm`);
     } catch (error) {

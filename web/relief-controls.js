@@ -99,7 +99,8 @@ const ReliefControls = (() => {
     }
     const started = performance.now();
     const { status, module } = await Programs.run('quorvel-import',
-      ['--heights-only', '--relief', now.relief, '--smooth', now.smoothing, fittedName], { [fittedName]: kept.fitted }, job);
+      ['--heights-only', '--relief', now.relief, '--smooth', now.smoothing, fittedName], { [fittedName]: kept.fitted }, job,
+      { keepScreen: true });
     if (!Programs.isLatest(job)) return;
     if (status !== 0) {
       hooks.failed(job);
