@@ -75,4 +75,8 @@ if(QUORVEL_TESTS)
             --native-bin ${QUORVEL_NATIVE_BIN} --work ${CMAKE_BINARY_DIR}/browser-test
             --screenshot ${CMAKE_BINARY_DIR}/browser-test/demo-page.png)
   set_tests_properties(browser_site PROPERTIES TIMEOUT 900)
+  add_test(NAME browser_gif
+    COMMAND node ${CMAKE_SOURCE_DIR}/tests/browser/gif_test.mjs --site ${QUORVEL_SITE}
+            --native-bin ${QUORVEL_NATIVE_BIN} --work ${CMAKE_BINARY_DIR}/browser-gif-test)
+  set_tests_properties(browser_gif PROPERTIES TIMEOUT 900)
 endif()
