@@ -53,11 +53,12 @@ printf 'old' >old.gif
 QUORVEL_LIGHT=path QUORVEL_RECORD=old.gif QUORVEL_RECORD_LOOP=1 "$BIN/quorvel" >/dev/null 2>err.txt &
 pid=$!
 for _ in $(seq 3000); do
-  temp=$(ls old.gif.* 2>/dev/null | head -1)
-  [ -n "$temp" ] && [ -s "$temp" ] && break
+  written=
+  for temp in old.gif.?*; do [ -s "$temp" ] && written=$temp; done
+  [ -n "$written" ] && break
   sleep 0.01
 done
-kill -STOP $pid
+kill -STOP $pid 2>/dev/null || true
 if [ "$(cat old.gif)" = old ]; then
   kill -TERM $pid
   kill -CONT $pid
@@ -69,9 +70,9 @@ if [ "$(cat old.gif)" = old ]; then
   [ "$(cat old.gif)" = old ] || fail "an interrupted loop replaced the old file"
   grep -q "^quorvel: QUORVEL_RECORD=old.gif: the run ended before the light path's loop was drawn; nothing written$" \
     err.txt || fail "interrupted loop said: $(cat err.txt)"
-  [ -z "$(ls old.gif.* 2>/dev/null)" ] || fail "a temporary was left: $(ls old.gif.*)"
+  ! compgen -G 'old.gif.?*' >/dev/null || fail "a temporary was left: $(compgen -G 'old.gif.?*')"
 else
-  kill -CONT $pid
+  kill -CONT $pid 2>/dev/null || true
   wait $pid || true
   echo "record_gif: the loop was drawn before the run could be held; the interruption is not checked"
 fi
