@@ -62,8 +62,15 @@ LightRule light_rule_start(const LightRuleSettings& settings) {
 
 LightRead light_rule_read(LightRule* rule, std::int32_t now, const LightPointerRead& pointer) {
     const LightRuleSettings& s = rule->settings;
+    bool moved = false;
+    if (pointer.moved) {
+        moved = rule->pointer_known && (pointer.x != rule->pointer_x || pointer.y != rule->pointer_y);
+        rule->pointer_known = true;
+        rule->pointer_x = pointer.x;
+        rule->pointer_y = pointer.y;
+    }
     if (!s.loop_once) {
-        if (pointer.moved) {
+        if (moved) {
             rule->path_holds_light = false;
             rule->last_pointer_move = now;
         } else if (!rule->path_holds_light && now - rule->last_pointer_move >= s.idle_ticks) {

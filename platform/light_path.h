@@ -11,7 +11,9 @@
    steps lasts 4 s.
 
    The rule: the path holds the light from the start; a pointer move takes
-   it over at once; after `idle_ticks` without a pointer move the path takes
+   it over at once.  A move counts once the pointer's place is known: the
+   first report only says where the pointer is (a window opening under the
+   pointer reports it there), a report of another place is a move; after `idle_ticks` without a pointer move the path takes
    it back, going on from the step it had reached.  The buttons are always
    the pointer's, so the right button ends the run whoever holds the light.
    Recording one loop (`loop_once`), the path keeps the light whatever the
@@ -50,6 +52,8 @@ struct LightRule {
     int x = 0, y = 0;                 /* the path's current position */
     std::int32_t next_step_due = 0;   /* the tick from which the next step may be taken */
     std::int32_t last_pointer_move = 0;
+    bool pointer_known = false;       /* the pointer reported its place */
+    int pointer_x = 0, pointer_y = 0; /* where it last reported */
 };
 
 /* What the pointer record said at this read (pointer.h's pointer_read). */

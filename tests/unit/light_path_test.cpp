@@ -101,8 +101,14 @@ TEST(LightRule, ThePointerTakesTheLightAndThePathTakesItBackAfterTheIdleTime) {
     settings.idle_ticks = 1000;
     LightRule rule = light_rule_start(settings);
     light_rule_read(&rule, 0, still());
-    light_rule_read(&rule, 2, still());   /* step 1 */
-    LightRead r = light_rule_read(&rule, 3, moved_to(100, 50, 1));
+    /* The first report only says where the pointer is, as a window opening
+       under it does; a report of the same place is no move either. */
+    LightRead r = light_rule_read(&rule, 1, moved_to(90, 50));
+    EXPECT_TRUE(r.from_path);
+    r = light_rule_read(&rule, 2, moved_to(90, 50));   /* step 1 */
+    EXPECT_TRUE(r.from_path);
+    EXPECT_EQ(where(r), at(1));
+    r = light_rule_read(&rule, 3, moved_to(100, 50, 1));
     EXPECT_FALSE(r.from_path);
     EXPECT_FALSE(light_rule_path_holds_light(rule));
     EXPECT_TRUE(r.has_position);
