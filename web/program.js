@@ -176,7 +176,8 @@ const Programs = (() => {
       },
       preRun: [(m) => {
         for (const [file, bytes] of Object.entries(files)) m.FS.writeFile(file, bytes);
-        Object.assign(m.ENV, env);
+        /* A program that reads no environment (the importer) has no ENV. */
+        if (Object.keys(env).length) Object.assign(m.ENV, env);
         if (!isLatest(job)) return;
         document.body.dataset.state = 'running';
         document.body.dataset.program = name;
