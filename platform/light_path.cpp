@@ -62,9 +62,14 @@ LightRule light_rule_start(const LightRuleSettings& settings) {
 
 LightRead light_rule_read(LightRule* rule, std::int32_t now, const LightPointerRead& pointer) {
     const LightRuleSettings& s = rule->settings;
+    if (!rule->read_before) {
+        rule->read_before = true;
+        rule->first_read = now;
+    }
     bool moved = false;
     if (pointer.moved) {
-        moved = rule->pointer_known && (pointer.x != rule->pointer_x || pointer.y != rule->pointer_y);
+        const bool same_place = rule->pointer_known && pointer.x == rule->pointer_x && pointer.y == rule->pointer_y;
+        moved = !same_place && now - rule->first_read >= light_rule_settle_ticks;
         rule->pointer_known = true;
         rule->pointer_x = pointer.x;
         rule->pointer_y = pointer.y;

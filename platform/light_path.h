@@ -11,9 +11,10 @@
    steps lasts 4 s.
 
    The rule: the path holds the light from the start; a pointer move takes
-   it over at once.  A move counts once the pointer's place is known: the
-   first report only says where the pointer is (a window opening under the
-   pointer reports it there), a report of another place is a move; after `idle_ticks` without a pointer move the path takes
+   it over at once.  A report of the place last reported is no move, and
+   reports in the first light_rule_settle_ticks from the first read only
+   say where the pointer is: a window opening under the pointer reports it
+   there as it opens; after `idle_ticks` without a pointer move the path takes
    it back, going on from the step it had reached.  The buttons are always
    the pointer's, so the right button ends the run whoever holds the light.
    Recording one loop (`loop_once`), the path keeps the light whatever the
@@ -30,6 +31,7 @@
 
 constexpr int light_path_default_steps = 200;
 constexpr int light_path_ticks_per_step = 2;
+constexpr int light_rule_settle_ticks = 50;
 
 /* Where step `step` puts the light, in driver units (x 0..639, y 0..199),
    for a loop of `steps` steps (at least 1); any `step` is taken modulo
@@ -52,6 +54,8 @@ struct LightRule {
     int x = 0, y = 0;                 /* the path's current position */
     std::int32_t next_step_due = 0;   /* the tick from which the next step may be taken */
     std::int32_t last_pointer_move = 0;
+    std::int32_t first_read = 0;      /* the tick of the first read */
+    bool read_before = false;
     bool pointer_known = false;       /* the pointer reported its place */
     int pointer_x = 0, pointer_y = 0; /* where it last reported */
 };

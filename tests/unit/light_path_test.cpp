@@ -101,35 +101,43 @@ TEST(LightRule, ThePointerTakesTheLightAndThePathTakesItBackAfterTheIdleTime) {
     settings.idle_ticks = 1000;
     LightRule rule = light_rule_start(settings);
     light_rule_read(&rule, 0, still());
-    /* The first report only says where the pointer is, as a window opening
-       under it does; a report of the same place is no move either. */
+    /* Reports as the run starts only say where the pointer is, as a window
+       opening under it does; a report of the same place is no move either. */
     LightRead r = light_rule_read(&rule, 1, moved_to(90, 50));
     EXPECT_TRUE(r.from_path);
-    r = light_rule_read(&rule, 2, moved_to(90, 50));   /* step 1 */
+    r = light_rule_read(&rule, light_rule_settle_ticks - 1, moved_to(80, 50));
     EXPECT_TRUE(r.from_path);
     EXPECT_EQ(where(r), at(1));
-    r = light_rule_read(&rule, 3, moved_to(100, 50, 1));
+    r = light_rule_read(&rule, light_rule_settle_ticks + 1, moved_to(80, 50));
+    EXPECT_TRUE(r.from_path);
+    EXPECT_EQ(where(r), at(2));
+    r = light_rule_read(&rule, light_rule_settle_ticks + 3, moved_to(100, 50, 1));
     EXPECT_FALSE(r.from_path);
     EXPECT_FALSE(light_rule_path_holds_light(rule));
     EXPECT_TRUE(r.has_position);
     EXPECT_EQ(where(r), std::make_pair(100, 50));
     EXPECT_EQ(r.buttons, 1u);
-    EXPECT_EQ(light_rule_ticks_to_next_step(rule, 3), 0);
+    EXPECT_EQ(light_rule_ticks_to_next_step(rule, 60), 0);
     /* A still pointer keeps it, its position unchanged, until the idle time passes. */
-    r = light_rule_read(&rule, 1002, still(4));
+    r = light_rule_read(&rule, light_rule_settle_ticks + 1002, still(4));
     EXPECT_FALSE(r.from_path || r.has_position);
     EXPECT_EQ(r.buttons, 4u);
-    r = light_rule_read(&rule, 1003, moved_to(200, 60));   /* moved again: the wait starts again */
+    const std::int32_t t = light_rule_settle_ticks + 1003;
+    r = light_rule_read(&rule, t, moved_to(200, 60));   /* moved again: the wait starts again */
     EXPECT_EQ(where(r), std::make_pair(200, 60));
-    r = light_rule_read(&rule, 2002, still());
+    r = light_rule_read(&rule, t + 999, still());
     EXPECT_FALSE(r.from_path);
-    r = light_rule_read(&rule, 2003, still());
+    r = light_rule_read(&rule, t + 1000, still());
     EXPECT_TRUE(r.from_path);
-    EXPECT_EQ(where(r), at(2)) << "the path goes on from the step it had reached";
-    r = light_rule_read(&rule, 2004, still());
-    EXPECT_EQ(where(r), at(2));
-    r = light_rule_read(&rule, 2005, still());
+    EXPECT_EQ(where(r), at(3)) << "the path goes on from the step it had reached";
+    r = light_rule_read(&rule, t + 1001, still());
     EXPECT_EQ(where(r), at(3));
+    r = light_rule_read(&rule, t + 1002, still());
+    EXPECT_EQ(where(r), at(4));
+    /* Once the run has settled, a first report of a place is a move. */
+    LightRule fresh = light_rule_start(settings);
+    light_rule_read(&fresh, 0, still());
+    EXPECT_FALSE(light_rule_read(&fresh, light_rule_settle_ticks, moved_to(5, 5)).from_path);
 }
 
 TEST(LightRule, ButtonsAreThePointersWhoeverHoldsTheLight) {
