@@ -14,7 +14,10 @@
    `program.name`, which prefixes the host's messages; keeps what `program`
    says about itself (settings.h's HostProgram: the window's titles, its
    Esc rule, how it runs without a display); then reads the environment
-   settings, loads the mouse script and starts the recording.  Returns 0,
+   settings, loads the mouse script, hands the light to the light path
+   when QUORVEL_LIGHT=path asks (mouse_host.h; with QUORVEL_RECORD_LOOP=1
+   the recording is finished at the read that ends the loop) and starts
+   the recording.  Returns 0,
    or the exit status to end with after a message on standard error (pass
    it on to host_stop()). */
 int host_start(const HostProgram& program);
@@ -25,8 +28,11 @@ int host_start(const HostProgram& program);
    Returns 0 or 1 as host_start() does; end it with host_stop(). */
 int host_start_text_only(const HostProgram& program);
 
-/* Closes the window if one is open and returns the status to end with:
-   `exit_status`, what the program ended on, checked by end_program()
+/* Closes the window if one is open, finishes the recording (a GIF is put
+   in place; with QUORVEL_RECORD_LOOP=1 and the loop not drawn, nothing is
+   written and standard error says so) and returns the status to end with:
+   `exit_status`, what the program ended on (1 when a recording could not
+   be written and it was 0), checked by end_program()
    (process/program.h) for lost standard output.  After a lost display it
    ends the process itself, past the same check: a run that ended its
    normal way (0) because of it says so on standard error and ends with 1;

@@ -46,7 +46,10 @@ void say_no_window(const std::string& error) {
 void note_unending_headless_run() {
     static bool said = false;
     const HostProgram& program = host_program();
-    if (said || !program.ends_by_mouse || !host_settings().mouse_script.empty() || window_shows_frames()) return;
+    const HostSettings& settings = host_settings();
+    if (said || !program.ends_by_mouse || !settings.mouse_script.empty() || settings.record_loop ||
+        window_shows_frames())
+        return;
     said = true;
     std::fprintf(stderr,
                  "%s: headless with no mouse script, nothing can press the right button: "
@@ -93,7 +96,7 @@ void enter_text_mode() {
 void pc_display_memory_written() {
     quit_signals_note_progress();
     window_service_point(false);
-    frame_record_written();
+    frame_record_written(pc_clock());
 }
 
 bool pc_bios_set_video_mode(std::uint8_t mode) {
@@ -146,7 +149,7 @@ int pc_dos_read_key_echo() {
     /* What the program waits on is on screen (the generator's table, drawn
        straight into display memory), so it is a frame of the recording,
        and the display shows it. */
-    frame_record_written();
+    frame_record_written(pc_clock());
     window_service_point(true);
     int key = 0;
     while (!keyboard_take(&key)) {

@@ -20,7 +20,10 @@
     document.body.dataset.state = 'failed';
     return;
   }
-  const start = () => Programs.run('quorvel', [], files);
+  /* The light moves by itself until the pointer moves over the picture;
+     ?light=pointer gives the command line's default, the pointer alone. */
+  const light = new URLSearchParams(window.location.search).get('light') === 'pointer' ? {} : { QUORVEL_LIGHT: 'path' };
+  const start = () => Programs.run('quorvel', [], files, undefined, { env: light });
   document.getElementById('end').addEventListener('click', Programs.pressRightButton);
   document.getElementById('again').addEventListener('click', start);
   start();

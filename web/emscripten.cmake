@@ -90,4 +90,8 @@ if(QUORVEL_TESTS)
               --native-bin ${QUORVEL_NATIVE_BIN} --work ${CMAKE_BINARY_DIR}/browser-test-${name})
     set_tests_properties(browser_${name} PROPERTIES TIMEOUT 900)
   endforeach()
+  add_test(NAME browser_gif
+    COMMAND node ${CMAKE_SOURCE_DIR}/tests/browser/gif_test.mjs --site ${QUORVEL_SITE}
+            --native-bin ${QUORVEL_NATIVE_BIN} --work ${CMAKE_BINARY_DIR}/browser-gif-test)
+  set_tests_properties(browser_gif PROPERTIES TIMEOUT 900)
 endif()

@@ -34,6 +34,7 @@ const Programs = (() => {
   let latest = 0;       /* the newest job's number */
   let current = null;   /* the run on the screen: { finished, display, quitAsked, endAsked } */
   let live = 0;         /* instances started and not yet ended */
+  const shown = {};     /* each program's files in its latest run: filesOf(name) */
 
   function screen() { return document.getElementById('console'); }
   function write(text) { screen().textContent += text + '\n'; }
@@ -119,7 +120,8 @@ const Programs = (() => {
   const stale = Object.freeze({ status: null, module: null, stale: true });
 
   /* Runs `name` with `args` after writing `files` ({ name: Uint8Array })
-     into its folder, for job `job` (a new one when not given).  Resolves
+     into its folder and setting the environment variables `env`
+     ({ NAME: value }) when given, for job `job` (a new one when not given).  Resolves
      when it ends: { status, module, errors }, where module.FS still holds
      the folder and errors are the lines it printed on standard error;
      status is null if it failed to run.  A failed run's lines are in the
@@ -127,7 +129,8 @@ const Programs = (() => {
      resolves with { stale: true } and starts nothing.  With keepScreen
      the picture is left as it is until the program draws (a relight
      replacing a lit frame by the next one); a failed run still blanks it. */
-  async function run(name, args, files, job = begin(), { keepScreen = false } = {}) {
+  async function run(name, args, files, job = begin(), { env = {}, keepScreen = false } = {}) {
+    shown[name] = files;
     await stop();
     if (!isLatest(job)) return stale;
     let settle;
@@ -175,6 +178,8 @@ const Programs = (() => {
       },
       preRun: [(m) => {
         for (const [file, bytes] of Object.entries(files)) m.FS.writeFile(file, bytes);
+        /* A program that reads no environment (the importer) has no ENV. */
+        if (Object.keys(env).length) Object.assign(m.ENV, env);
         if (!isLatest(job)) return;
         document.body.dataset.state = 'running';
         document.body.dataset.program = name;
@@ -309,6 +314,9 @@ const Programs = (() => {
     return display ? { turns: display.turns || 0, frames: display.programFrames || 0, resting: !!display.resting } : null;
   }
 
-  return { begin, isLatest, run, stop, write, showMessage, clearScreen, served, fetchBytes, pressRightButton, pressKey,
+  /* The files `name`'s latest run was given ({ name: Uint8Array }), or null. */
+  const filesOf = (name) => shown[name] || null;
+
+  return { begin, isLatest, run, stop, filesOf, write, showMessage, clearScreen, served, fetchBytes, pressRightButton, pressKey,
     painted, setUpScreen, setUpControls, displayCounts };
 })();

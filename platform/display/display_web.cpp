@@ -14,7 +14,9 @@
    the page rests: its turn lasts until the page has input for it or asks
    it to stop, since drawing again from the same input draws the same
    frame (the demo's frame is a function of the mouse alone), and a page
-   at rest then costs the browser nothing.  The browser's
+   at rest then costs the browser nothing; with the light path on
+   (QUORVEL_LIGHT=path) a rest ends after the pointer's idle time too, so
+   the path can take the light back.  The browser's
    events arrive in that turn; the page only queues what they said (the
    pointer over the canvas in driver units, DOM button numbers, a key's
    key, code, location and modifier flags) and its own requests (its "End"
@@ -35,6 +37,7 @@
 #include "display/display_web_translate.h"
 #include "machine/mode13.h"
 #include "machine/vga_colours.h"
+#include "process/settings.h"
 
 namespace {
 
@@ -181,13 +184,17 @@ EM_ASYNC_JS(void, web_next_animation_frame, (), {
     await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
 });
 
-/* Returns once the page queued something or asked for a stop; meanwhile
-   the page's display record reads resting (for the page's tests). */
-EM_ASYNC_JS(void, web_next_page_input, (), {
+/* Returns once the page queued something or asked for a stop, or after
+   `limit_ms` when it is above 0; meanwhile the page's display record reads
+   resting (for the page's tests). */
+EM_ASYNC_JS(void, web_next_page_input, (double limit_ms), {
     var state = Module.webDisplay;
     if (!state || state.queue.length || state.stop) return;
     state.resting = true;
-    await new Promise(function(resolve) { state.wake = resolve; });
+    await new Promise(function(resolve) {
+        state.wake = resolve;
+        if (limit_ms > 0) setTimeout(function() { if (state.wake === resolve) state.rouse(); }, limit_ms);
+    });
     state.resting = false;
 });
 
@@ -256,7 +263,9 @@ void give_browser_its_turn() {
     frames_at_turn = program->program_frames();
     web_count_turn(static_cast<double>(frames_at_turn));
     if (draws_frames && emscripten_get_now() - changed_at > rest_after_ms)
-        web_next_page_input();
+        /* With the light path on, the pointer's rest hands the light back
+           to the path: a rest lasts no longer than that. */
+        web_next_page_input(host_settings().light == LightSource::path ? host_settings().light_idle_seconds * 1000.0 : 0);
     else
         web_next_animation_frame();
     resumed_at = emscripten_get_now();

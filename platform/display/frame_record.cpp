@@ -1,4 +1,4 @@
-/* frame_record.cpp - numbered PCX pictures of the presented frames. */
+/* frame_record.cpp - the presented frames as numbered PCX pictures, or a GIF. */
 #include "display/frame_record.h"
 
 #include <sys/stat.h>
@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "process/settings.h"
 #include "display/snapshot.h"
+#include "machine/display_memory.h"
+#include "machine/vga.h"
+#include "process/settings.h"
 
 namespace {
 
@@ -17,9 +19,11 @@ int frames_written = 0;
 
 }  // namespace
 
-bool frame_record_start(const std::string& folder, std::string* error) {
+bool frame_record_start(const std::string& folder, std::string* error, GifAspect aspect) {
     record_folder.clear();
     frames_written = 0;
+    gif_record_abandon();
+    if (record_names_a_gif(folder)) return gif_record_start(folder, aspect, error);
     if (folder.empty()) {
         *error = "no folder named";
         return false;
@@ -37,7 +41,13 @@ bool frame_record_start(const std::string& folder, std::string* error) {
     return true;
 }
 
-void frame_record_written() {
+void frame_record_written(std::int32_t now) {
+    if (gif_record_active()) {
+        VgaDacSnapshot dac;
+        vga_dac_snapshot(&dac);
+        gif_record_frame(pc_display_memory, dac.entries, now);
+        return;
+    }
     if (record_folder.empty()) return;
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%06d.pcx", frames_written + 1);
@@ -52,6 +62,19 @@ void frame_record_written() {
     ++frames_written;
 }
 
-void frame_record_stop() { record_folder.clear(); }
+bool frame_record_finish(std::int32_t now, std::string* error) {
+    record_folder.clear();
+    if (!gif_record_active()) return true;
+    frames_written = gif_record_frame_count();
+    return gif_record_finish(now, error);
+}
 
-int frame_record_count() { return frames_written; }
+void frame_record_stop() {
+    record_folder.clear();
+    if (gif_record_active()) frames_written = gif_record_frame_count();
+    gif_record_abandon();
+}
+
+int frame_record_count() { return gif_record_active() ? gif_record_frame_count() : frames_written; }
+
+bool frame_record_active() { return gif_record_active() || !record_folder.empty(); }

@@ -46,6 +46,60 @@ bool parse_switch(const char* text, bool* on) {
     return true;
 }
 
+/* QUORVEL_LIGHT, QUORVEL_LIGHT_IDLE, QUORVEL_RECORD_ASPECT and
+   QUORVEL_RECORD_LOOP into *s, which already holds the mouse script and
+   the recording; false after saying what is wrong. */
+bool light_and_recording_settings(HostSettings* s) {
+    const char* name = program_name.c_str();
+    const char* light = std::getenv("QUORVEL_LIGHT");
+    if (light && *light) {
+        if (std::strcmp(light, "path") == 0) {
+            s->light = LightSource::path;
+        } else if (std::strcmp(light, "pointer") != 0) {
+            std::fprintf(stderr, "%s: QUORVEL_LIGHT=%s is not known; use pointer (the mouse moves the light) or path "
+                                 "(it moves by itself until the mouse moves)\n", name, light);
+            return false;
+        }
+    }
+    const char* idle = std::getenv("QUORVEL_LIGHT_IDLE");
+    if (idle && *idle && !parse_whole_number(idle, 1, 3600, &s->light_idle_seconds)) {
+        std::fprintf(stderr, "%s: QUORVEL_LIGHT_IDLE=%s is not a whole number of seconds from 1 to 3600\n", name, idle);
+        return false;
+    }
+    if (s->light == LightSource::path && !s->mouse_script.empty()) {
+        std::fprintf(stderr, "%s: QUORVEL_LIGHT=path and QUORVEL_MOUSE=%s both move the light; unset one of them\n",
+                     name, s->mouse_script.c_str());
+        return false;
+    }
+    const char* aspect = std::getenv("QUORVEL_RECORD_ASPECT");
+    if (aspect && *aspect) {
+        if (std::strcmp(aspect, "raw") == 0) {
+            s->record_raw_aspect = true;
+        } else if (std::strcmp(aspect, "4:3") != 0) {
+            std::fprintf(stderr, "%s: QUORVEL_RECORD_ASPECT=%s is not known; use 4:3 (320 x 240, the default) or raw "
+                                 "(320 x 200)\n", name, aspect);
+            return false;
+        }
+        if (!record_names_a_gif(s->record)) {
+            std::fprintf(stderr, "%s: QUORVEL_RECORD_ASPECT shapes a GIF recording; give QUORVEL_RECORD a name "
+                                 "ending in .gif, or unset QUORVEL_RECORD_ASPECT\n", name);
+            return false;
+        }
+    }
+    const char* loop = std::getenv("QUORVEL_RECORD_LOOP");
+    if (!parse_switch(loop, &s->record_loop)) {
+        std::fprintf(stderr, "%s: QUORVEL_RECORD_LOOP=%s is not 0 or 1 (1 records one loop of the light path)\n",
+                     name, loop);
+        return false;
+    }
+    if (s->record_loop && (s->light != LightSource::path || s->record.empty())) {
+        std::fprintf(stderr, "%s: QUORVEL_RECORD_LOOP=1 records one loop of the light path; give QUORVEL_LIGHT=path "
+                             "and QUORVEL_RECORD (a FOLDER or NAME.gif) too\n", name);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool host_settings_from_environment(HostSettings* out, int* status, const char* const* video_names) {
@@ -83,6 +137,10 @@ bool host_settings_from_environment(HostSettings* out, int* status, const char* 
     if (const char* mouse = std::getenv("QUORVEL_MOUSE")) s.mouse_script = mouse;
     if (const char* snapshot = std::getenv("QUORVEL_SNAPSHOT")) s.snapshot = snapshot;
     if (const char* record = std::getenv("QUORVEL_RECORD")) s.record = record;
+    if (!light_and_recording_settings(&s)) {
+        *status = 2;
+        return false;
+    }
     *out = s;
     return true;
 }
@@ -96,6 +154,13 @@ bool thread_setting_from_environment(int* threads, std::string* message) {
     }
     *threads = n;
     return true;
+}
+
+bool record_names_a_gif(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string end = name.substr(name.size() - 4);
+    for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return end == ".gif";
 }
 
 const HostSettings& host_settings() { return current; }

@@ -10,7 +10,20 @@
      QUORVEL_SNAPSHOT  FILE: every switch to text mode writes the display
                        as a 320 x 200 PCX picture
      QUORVEL_RECORD    FOLDER: every presented frame is written there as a
-                       numbered PCX picture
+                       numbered PCX picture; NAME.gif (any case): the
+                       presented frames as one looping animated GIF
+     QUORVEL_RECORD_ASPECT  4:3 (the default): the GIF is 320 x 240, rows
+                       repeated; raw: 320 x 200.  Only with a .gif
+     QUORVEL_RECORD_LOOP  1: record exactly one loop of the light path,
+                       then the path presses the right button and the run
+                       ends; needs QUORVEL_LIGHT=path and QUORVEL_RECORD.
+                       0 (the default): record until the run ends
+     QUORVEL_LIGHT     pointer (the default): the pointer moves the light;
+                       path: the light moves round a built-in path until
+                       the pointer moves, and goes back to it once the
+                       pointer rests (light_path.h); not with QUORVEL_MOUSE
+     QUORVEL_LIGHT_IDLE  SECONDS (1 to 3600, default 10): how long the
+                       pointer rests before the path takes the light back
      QUORVEL_SHOW_FPS  1: the window's title ends with the frame rate;
                        0 (the default): it does not
      QUORVEL_THREADS   N (1 to 256): the threads a table is built on;
@@ -21,6 +34,11 @@
 
 #include <string>
 
+enum class LightSource { pointer, path };
+
+/* QUORVEL_LIGHT_IDLE's default, in seconds. */
+constexpr int light_idle_default_seconds = 10;
+
 struct HostSettings {
     std::string video;             /* a backend's name; empty: the first one */
     int scale = 0;                 /* 0: the largest whole scale that fits */
@@ -29,6 +47,10 @@ struct HostSettings {
     std::string record;            /* empty: no frames recorded */
     bool show_frame_rate = false;  /* the title ends with " — N fps" */
     int threads = 0;               /* 0: one per CPU the process may use */
+    bool record_raw_aspect = false; /* a GIF of 320 x 200, not 320 x 240 */
+    bool record_loop = false;      /* one loop of the light path, then the run ends */
+    LightSource light = LightSource::pointer;
+    int light_idle_seconds = light_idle_default_seconds;   /* the pointer's rest before the path takes the light back */
 };
 
 /* What a program tells the host about itself, from its main()'s glue.
@@ -60,6 +82,10 @@ bool host_settings_from_environment(HostSettings* settings, int* status, const c
    *message set to what to say after "program: " when it is not a whole
    number from 1 to 256. */
 bool thread_setting_from_environment(int* threads, std::string* message);
+
+/* Whether a QUORVEL_RECORD value names a GIF file: it ends in ".gif", in
+   any case.  Anything else names a folder of numbered pictures. */
+bool record_names_a_gif(const std::string& name);
 
 /* The settings in use.  Written by host_start() (and the tests' reset),
    read by the mode switch and the snapshot. */

@@ -286,7 +286,7 @@ async function messageInSight(page, what) {
 
 async function demoPage(browser, url) {
   const page = watch(await browser.newPage({ viewport: { width: 1280, height: 900 } }), 'index.html');
-  await page.goto(`${url}/index.html`);
+  await page.goto(`${url}/index.html?light=pointer`);
   await waitForState(page, 'running', 'demo page');
 
   /* The picture at 4:3, a whole number of times 320 wide, pixels kept crisp. */
@@ -336,7 +336,7 @@ async function demoPageRestarts(browser, url) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
   await watchWork(context);
   const page = watch(await context.newPage(), 'index.html (restarts)');
-  await page.goto(`${url}/index.html`);
+  await page.goto(`${url}/index.html?light=pointer`);
   await waitForState(page, 'running', 'demo page (restarts)');
   const centre = nativeDemoFrame(defaults, 320, 100);
   const bursts = [
@@ -365,7 +365,7 @@ async function demoPageRestarts(browser, url) {
 async function touchPage(browser, url) {
   const context = await browser.newContext({ hasTouch: true, viewport: { width: 800, height: 700 } });
   const page = watch(await context.newPage(), 'index.html (touch)');
-  await page.goto(`${url}/index.html`);
+  await page.goto(`${url}/index.html?light=pointer`);
   await waitForState(page, 'running', 'demo page (touch)');
   const point = await pointOnCanvas(page, 0.65, 0.4);
   await page.touchscreen.tap(point.clientX, point.clientY);
@@ -377,7 +377,7 @@ async function touchPage(browser, url) {
      4:3 within it. */
   const narrow = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 320, height: 640 } });
   const small = watch(await narrow.newPage(), 'index.html (320 px)');
-  await small.goto(`${url}/index.html`);
+  await small.goto(`${url}/index.html?light=pointer`);
   await waitForState(small, 'running', 'demo page (320 px)');
   const layout = await small.evaluate(() => ({ scrollWidth: document.documentElement.scrollWidth, width: innerWidth,
     screen: document.getElementById('screen').getBoundingClientRect().toJSON() }));
