@@ -10,7 +10,12 @@
 
 namespace {
 
+/* The sums are formed per chunk of this many points, in point order, so
+   the centres do not depend on how the work falls to threads; the
+   assignment, where the time goes, is shared out in finer pieces, since
+   the bounds leave some pieces far more work than others. */
 constexpr int chunk_points = 2048;
+constexpr int piece_points = 128;
 constexpr float settled = 0.02f;
 thread_local int last_steps = 0;
 
@@ -121,12 +126,14 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed
     std::vector<int> owner(n, -1);
     std::vector<float> upper(n, 0.0f), lower(n, 0.0f);
     std::vector<float> moved(k, 0.0f);
-    /* Per chunk: weight and weighted sums per centre, how many points changed
-       centre, and the point farthest from its centre (to refill an empty one). */
+    /* Per chunk: weight and weighted sums per centre.  Per piece: how many
+       points changed centre, and the point farthest from its centre (to
+       refill an empty one). */
+    const int pieces = static_cast<int>((n + piece_points - 1) / piece_points);
     std::vector<double> sums(static_cast<std::size_t>(chunks) * k * 4);
-    std::vector<int> changed(chunks);
-    std::vector<double> far_value(chunks);
-    std::vector<std::size_t> far_point(chunks);
+    std::vector<int> changed(pieces);
+    std::vector<double> far_value(pieces);
+    std::vector<std::size_t> far_point(pieces);
 
     int steps = 0;
     for (bool first = true;; first = false) {
@@ -141,10 +148,8 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed
                 next_most = moved[j];
             }
         }
-        run_chunks(chunks, threads, [&](int chunk) {
-            std::size_t begin = std::size_t(chunk) * chunk_points, end = std::min(n, begin + chunk_points);
-            double* s = &sums[std::size_t(chunk) * k * 4];
-            std::fill(s, s + std::size_t(k) * 4, 0.0);
+        run_chunks(pieces, threads, [&](int piece) {
+            std::size_t begin = std::size_t(piece) * piece_points, end = std::min(n, begin + piece_points);
             int changes = 0;
             double far = -1;
             std::size_t far_at = begin;
@@ -161,21 +166,28 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed
                         int best;
                         nearest_two(p, i, c, &best, &upper[i], &lower[i]);
                         if (best != a) ++changes;
-                        owner[i] = a = best;
+                        owner[i] = best;
                     }
                 }
+                double reach = p.weight[i] * double(upper[i]) * upper[i];
+                if (reach > far) far = reach, far_at = i;
+            }
+            changed[piece] = changes;
+            far_value[piece] = far;
+            far_point[piece] = far_at;
+        });
+        run_chunks(chunks, threads, [&](int chunk) {
+            std::size_t begin = std::size_t(chunk) * chunk_points, end = std::min(n, begin + chunk_points);
+            double* s = &sums[std::size_t(chunk) * k * 4];
+            std::fill(s, s + std::size_t(k) * 4, 0.0);
+            for (std::size_t i = begin; i < end; ++i) {
                 double w = p.weight[i];
-                double* t = s + std::size_t(a) * 4;
+                double* t = s + std::size_t(owner[i]) * 4;
                 t[0] += w;
                 t[1] += w * p.red[i];
                 t[2] += w * p.green[i];
                 t[3] += w * p.blue[i];
-                double reach = w * double(upper[i]) * upper[i];
-                if (reach > far) far = reach, far_at = i;
             }
-            changed[chunk] = changes;
-            far_value[chunk] = far;
-            far_point[chunk] = far_at;
         });
         int changes = 0;
         for (int v : changed) changes += v;
@@ -184,9 +196,9 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed
         if (changes == 0 || steps >= max_steps || (!first && most_moved < settled)) break;
         ++steps;
         /* New centres from the chunks' sums, in chunk order. */
-        int far_chunk = 0;
-        for (int ch = 1; ch < chunks; ++ch)
-            if (far_value[ch] > far_value[far_chunk]) far_chunk = ch;
+        int far_piece = 0;
+        for (int pc = 1; pc < pieces; ++pc)
+            if (far_value[pc] > far_value[far_piece]) far_piece = pc;
         bool refilled = false;
         for (int j = 1; j < k; ++j) {
             double w = 0, r = 0, g = 0, b = 0;
@@ -197,10 +209,10 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed
             float nr = c.red[j], ng = c.green[j], nb = c.blue[j];
             if (w > 0) {
                 nr = static_cast<float>(r / w), ng = static_cast<float>(g / w), nb = static_cast<float>(b / w);
-            } else if (!refilled && far_value[far_chunk] > 0) {
+            } else if (!refilled && far_value[far_piece] > 0) {
                 /* An empty centre takes over the worst-served point; one per step,
                    so two empty centres never land on the same point. */
-                std::size_t i = far_point[far_chunk];
+                std::size_t i = far_point[far_piece];
                 nr = p.red[i], ng = p.green[i], nb = p.blue[i];
                 refilled = true;
             }
