@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <numeric>
 
 #include "importer/import.h"
 #include "importer/kmeans.h"
@@ -223,23 +225,54 @@ TEST(ImportPalette, FilesAreTheSameOnAnyNumberOfThreads) {
             for (int c = 0; c < 3; ++c)
                 photo.rgb[(std::size_t(y) * 500 + x) * 3 + c] =
                     static_cast<std::uint8_t>(small[((y * 200 / 331) * 320 + x * 320 / 500) * 3 + c] ^ ((x * y) & 7));
-    ImportResult base;
-    ImportSettings settings;
-    settings.threads = 1;
-    import_photo(photo, nullptr, settings, &base);
-    for (int threads : {2, 5, 16}) {
-        ImportResult other;
-        settings.threads = threads;
-        import_photo(photo, nullptr, settings, &other);
-        EXPECT_TRUE(other.colour_file == base.colour_file) << threads << " threads";
-        EXPECT_TRUE(other.height_file == base.height_file) << threads << " threads";
-        EXPECT_TRUE(other.table_file == base.table_file) << threads << " threads";
+    for (bool dither : {false, true}) {
+        ImportResult base;
+        ImportSettings settings;
+        settings.dither = dither;
+        settings.threads = 1;
+        import_photo(photo, nullptr, settings, &base);
+        for (int threads : {2, 3, 8, 16}) {
+            ImportResult other;
+            settings.threads = threads;
+            import_photo(photo, nullptr, settings, &other);
+            EXPECT_TRUE(other.colour_file == base.colour_file) << threads << " threads, dither " << dither;
+            EXPECT_TRUE(other.height_file == base.height_file) << threads << " threads, dither " << dither;
+            EXPECT_TRUE(other.table_file == base.table_file) << threads << " threads, dither " << dither;
+        }
     }
 }
 
-/* The two steps between the palette's levels and its file, each on its
-   own: the samples (every pixel at every level, in cells) and the
-   mapping to the palette come out the same on any number of threads. */
+/* Floyd-Steinberg as one thread runs it, row after row, each error term
+   added as it is made: what the mapping must give on any thread count. */
+std::vector<std::uint8_t> dithered_in_one_pass(const std::vector<std::uint8_t>& rgb, const Palette palette) {
+    const float to_dac = 63.0f / 255.0f;
+    std::vector<std::uint8_t> indices(64000);
+    std::vector<float> here(322 * 3, 0.0f), below(322 * 3, 0.0f);
+    for (int y = 0; y < 200; ++y) {
+        std::fill(below.begin(), below.end(), 0.0f);
+        for (int x = 0; x < 320; ++x) {
+            const int i = y * 320 + x;
+            float want[3];
+            for (int c = 0; c < 3; ++c) want[c] = std::clamp(rgb[3 * i + c] * to_dac + here[(x + 1) * 3 + c], 0.0f, 63.0f);
+            const std::uint8_t best = nearest_colour(want[0], want[1], want[2], palette);
+            indices[i] = best;
+            for (int c = 0; c < 3; ++c) {
+                const float e = want[c] - palette[best][c];
+                here[(x + 2) * 3 + c] += e * (7.0f / 16);
+                below[x * 3 + c] += e * (3.0f / 16);
+                below[(x + 1) * 3 + c] += e * (5.0f / 16);
+                below[(x + 2) * 3 + c] += e * (1.0f / 16);
+            }
+        }
+        std::swap(here, below);
+    }
+    return indices;
+}
+
+/* The steps between the palette's levels and its file, each on its own:
+   the samples (every pixel at every level, in cells) and the mapping to
+   the palette, plain and dithered, come out the same on any number of
+   threads; the dithered one is the one-pass error diffusion exactly. */
 TEST(ImportPalette, SamplesAndMappingAreTheSameOnAnyNumberOfThreads) {
     reset_pc();
     std::vector<std::uint8_t> rgb = test_picture(), height(64000);
@@ -248,12 +281,18 @@ TEST(ImportPalette, SamplesAndMappingAreTheSameOnAnyNumberOfThreads) {
     count_shown_levels(height.data(), 1, counts);
     const WeightedPoints base = gather_shade_samples(rgb.data(), 64000, counts, 0.25, 1);
     ASSERT_GT(base.weight.size(), 1000u) << "a picture of many colours gives many cells";
+    /* Few, spread colours, so that the error carried matters everywhere. */
     Palette palette = {};
     for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c) palette[i][c] = static_cast<std::uint8_t>((i * (7 + 6 * c) + c) % 64);
+        for (int c = 0; c < 3; ++c) palette[i][c] = static_cast<std::uint8_t>(((i % 24) * (7 + 6 * c) + c) % 64);
     std::vector<std::uint8_t> base_indices(64000), indices(64000);
     map_to_palette(rgb.data(), palette, false, base_indices.data(), 1);
-    for (int threads : {3, 16}) {
+    const std::vector<std::uint8_t> dithered = dithered_in_one_pass(rgb, palette);
+    ASSERT_GT(std::inner_product(dithered.begin(), dithered.end(), base_indices.begin(), 0, std::plus<>(),
+                                 std::not_equal_to<>()),
+              16000)
+        << "dithering changes many pixels of this picture";
+    for (int threads : {1, 2, 3, 8, 16}) {
         WeightedPoints points = gather_shade_samples(rgb.data(), 64000, counts, 0.25, threads);
         EXPECT_TRUE(points.red == base.red && points.green == base.green && points.blue == base.blue &&
                     points.weight == base.weight)
@@ -261,6 +300,9 @@ TEST(ImportPalette, SamplesAndMappingAreTheSameOnAnyNumberOfThreads) {
         std::fill(indices.begin(), indices.end(), 255);
         map_to_palette(rgb.data(), palette, false, indices.data(), threads);
         EXPECT_TRUE(indices == base_indices) << threads << " threads";
+        std::fill(indices.begin(), indices.end(), 255);
+        map_to_palette(rgb.data(), palette, true, indices.data(), threads);
+        EXPECT_TRUE(indices == dithered) << threads << " threads, dithered";
     }
 }
 
