@@ -2,9 +2,11 @@
 #include "importer/kmeans.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
+#include "importer/kmeans_nearest.h"
 #include "importer/parallel.h"
 #include "toolkit/colour_match_internal.h"
 
@@ -40,45 +42,20 @@ float squared(const WeightedPoints& p, std::size_t i, float r, float g, float b)
     return dr * dr + dg * dg + db * db;
 }
 
-/* Four floats at once, in the compiler's vector extension: SSE2 on x86,
-   SIMD128 in the browser, plain code elsewhere. */
-typedef float Lanes __attribute__((vector_size(16)));
+using NearestTwo = void (*)(const CentreSlots&, float, float, float, int*, float*, float*);
 
-inline Lanes lanes_min(Lanes a, Lanes b) { return a < b ? a : b; }
+void nearest_two_portable(const CentreSlots& c, float r, float g, float b, int* best, float* first, float* second) {
+    nearest_two_slots<4>(c, r, g, b, best, first, second);
+}
 
-/* Nearest and second-nearest centre distances (not squared), lowest index
-   on ties.  All 256 slots are measured (unused ones lie far away). */
-void nearest_two(const WeightedPoints& p, std::size_t i, const CentreSet& c, int* best, float* first,
-                 float* second) {
-    alignas(32) float d[256];
-    const float r = p.red[i], g = p.green[i], bl = p.blue[i];
-    Lanes smallest = {search_infinity, search_infinity, search_infinity, search_infinity};
-    for (int j = 0; j < 256; j += 4) {
-        Lanes cr, cg, cb;
-        std::memcpy(&cr, &c.red[j], sizeof cr);
-        std::memcpy(&cg, &c.green[j], sizeof cg);
-        std::memcpy(&cb, &c.blue[j], sizeof cb);
-        Lanes dr = cr - r, dg = cg - g, db = cb - bl;
-        Lanes dist = dr * dr + dg * dg + db * db;
-        std::memcpy(&d[j], &dist, sizeof dist);
-        smallest = lanes_min(smallest, dist);
-    }
-    float d1 = smallest[0];
-    for (int n = 1; n < 4; ++n) d1 = std::min(d1, smallest[n]);
-    int b1 = 0;
-    while (d[b1] != d1) ++b1;
-    d[b1] = search_infinity;
-    Lanes rest = Lanes{search_infinity, search_infinity, search_infinity, search_infinity};
-    for (int j = 0; j < 256; j += 4) {
-        Lanes dist;
-        std::memcpy(&dist, &d[j], sizeof dist);
-        rest = lanes_min(rest, dist);
-    }
-    float d2 = rest[0];
-    for (int n = 1; n < 4; ++n) d2 = std::min(d2, rest[n]);
-    *best = b1;
-    *first = std::sqrt(d1);
-    *second = std::sqrt(d2);
+SimdPath chosen_path = simd_path_available(SimdPath::avx2) ? SimdPath::avx2 : SimdPath::portable;
+
+NearestTwo nearest_two_on(SimdPath path) {
+#if defined(__x86_64__)
+    if (path == SimdPath::avx2) return nearest_two_slots_avx2;
+#endif
+    (void)path;
+    return nearest_two_portable;
 }
 
 /* k-means++ on one thread: it is a small part of the time, and one
@@ -115,6 +92,15 @@ void seed(const WeightedPoints& p, int k, Centre fixed, CentreSet* c) {
 
 int kmeans_last_steps() { return last_steps; }
 
+bool kmeans_select_path(SimdPath path) {
+    if (path != SimdPath::portable && path != SimdPath::avx2) return false;
+    if (!simd_path_available(path)) return false;
+    chosen_path = path;
+    return true;
+}
+
+SimdPath kmeans_selected_path() { return chosen_path; }
+
 std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed, int threads, int max_steps) {
     const std::size_t n = p.weight.size();
     const int chunks = static_cast<int>((n + chunk_points - 1) / chunk_points);
@@ -123,6 +109,8 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed
     /* Slots past k lie too far for any point to choose. */
     c.red.resize(256, 1.0e6f), c.green.resize(256, 1.0e6f), c.blue.resize(256, 1.0e6f);
 
+    const NearestTwo nearest_two = nearest_two_on(chosen_path);
+    const CentreSlots slots{c.red.data(), c.green.data(), c.blue.data()};
     std::vector<int> owner(n, -1);
     std::vector<float> upper(n, 0.0f), lower(n, 0.0f);
     std::vector<float> moved(k, 0.0f);
@@ -134,6 +122,8 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed
     std::vector<int> changed(pieces);
     std::vector<double> far_value(pieces);
     std::vector<std::size_t> far_point(pieces);
+    constexpr int pieces_per_chunk = chunk_points / piece_points;
+    std::vector<std::atomic<int>> pieces_left(chunks);
 
     int steps = 0;
     for (bool first = true;; first = false) {
@@ -148,6 +138,8 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed
                 next_most = moved[j];
             }
         }
+        for (int ch = 0; ch < chunks; ++ch)
+            pieces_left[ch].store(std::min(pieces_per_chunk, pieces - ch * pieces_per_chunk), std::memory_order_relaxed);
         run_chunks(pieces, threads, [&](int piece) {
             std::size_t begin = std::size_t(piece) * piece_points, end = std::min(n, begin + piece_points);
             int changes = 0;
@@ -164,7 +156,7 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed
                     if (!first) upper[i] = exact;
                     if (first || exact >= lower[i]) {
                         int best;
-                        nearest_two(p, i, c, &best, &upper[i], &lower[i]);
+                        nearest_two(slots, p.red[i], p.green[i], p.blue[i], &best, &upper[i], &lower[i]);
                         if (best != a) ++changes;
                         owner[i] = best;
                     }
@@ -175,9 +167,11 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed
             changed[piece] = changes;
             far_value[piece] = far;
             far_point[piece] = far_at;
-        });
-        run_chunks(chunks, threads, [&](int chunk) {
-            std::size_t begin = std::size_t(chunk) * chunk_points, end = std::min(n, begin + chunk_points);
+            /* The last of a chunk's pieces to finish sums the chunk, in point
+               order, so the sums do not depend on which thread that is. */
+            const int chunk = piece / pieces_per_chunk;
+            if (pieces_left[chunk].fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+            begin = std::size_t(chunk) * chunk_points, end = std::min(n, begin + chunk_points);
             double* s = &sums[std::size_t(chunk) * k * 4];
             std::fill(s, s + std::size_t(k) * 4, 0.0);
             for (std::size_t i = begin; i < end; ++i) {

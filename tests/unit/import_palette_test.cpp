@@ -11,6 +11,7 @@
 
 #include "importer/import.h"
 #include "importer/kmeans.h"
+#include "importer/kmeans_nearest.h"
 #include "importer/light_levels.h"
 #include "importer/photo_palette.h"
 #include "importer/remap.h"
@@ -18,6 +19,7 @@
 #include "pcx/pcx_encode.h"
 #include "reference/reference.h"
 #include "test_support.h"
+#include "toolkit/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -126,6 +128,76 @@ TEST(ImportPalette, KmeansFindsFewColoursExactly) {
     }
     EXPECT_EQ(found, 3);
     EXPECT_EQ(fixed, 3) << "centres with no points of their own end at the fixed one";
+}
+
+/* The nearest two of 256 slots, on each width, beside a plain scan:
+   random slots, slots with ties (the lowest index wins, and the second
+   distance equals the first), and a point on a slot. */
+TEST(ImportPalette, NearestTwoSlotsAreThePlainScans) {
+    std::vector<float> red(256), green(256), blue(256);
+    std::uint32_t seed = 5;
+    auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
+    for (int trial = 0; trial < 300; ++trial) {
+        for (int j = 0; j < 256; ++j) {
+            /* Few distinct values make ties common. */
+            red[j] = static_cast<float>(trial % 3 == 0 ? next() % 4 * 60 : next());
+            green[j] = static_cast<float>(trial % 3 == 0 ? next() % 4 * 60 : next());
+            blue[j] = static_cast<float>(next());
+        }
+        const float r = static_cast<float>(next()), g = static_cast<float>(next());
+        const float b = trial % 5 == 0 ? blue[trial % 256] : static_cast<float>(next());
+        int want = 0;
+        float d1 = 3e38f, d2 = 3e38f;
+        for (int j = 0; j < 256; ++j) {
+            const float dr = red[j] - r, dg = green[j] - g, db = blue[j] - b;
+            const float d = dr * dr + dg * dg + db * db;
+            if (d < d1) d2 = d1, d1 = d, want = j;
+            else if (d < d2) d2 = d;
+        }
+        const CentreSlots slots{red.data(), green.data(), blue.data()};
+        int best = -1;
+        float first = 0, second = 0;
+        nearest_two_slots<4>(slots, r, g, b, &best, &first, &second);
+        EXPECT_EQ(best, want) << trial;
+        EXPECT_EQ(first, std::sqrt(d1)) << trial;
+        EXPECT_EQ(second, std::sqrt(d2)) << trial;
+#if defined(__x86_64__)
+        if (!simd_path_available(SimdPath::avx2)) continue;
+        int best8 = -1;
+        float first8 = 0, second8 = 0;
+        nearest_two_slots_avx2(slots, r, g, b, &best8, &first8, &second8);
+        EXPECT_EQ(best8, best) << trial;
+        EXPECT_EQ(first8, first) << trial;
+        EXPECT_EQ(second8, second) << trial;
+#endif
+    }
+}
+
+/* The centres of many points come out bit for bit the same on every path
+   of the search and any number of threads. */
+TEST(ImportPalette, KmeansIsTheSameOnEveryPathAndThreadCount) {
+    reset_pc();
+    std::vector<std::uint8_t> rgb = test_picture(), height(64000);
+    make_height_picture(rgb.data(), default_relief, default_smoothing, height.data());
+    std::uint64_t counts[256];
+    count_shown_levels(height.data(), 1, counts);
+    const WeightedPoints points = gather_shade_samples(rgb.data(), 64000, counts, unlit_photo_weight, 1);
+    ASSERT_GT(points.weight.size(), 4000u) << "enough points for many pieces and chunks";
+    const SimdPath before = kmeans_selected_path();
+    ASSERT_TRUE(kmeans_select_path(SimdPath::portable));
+    const std::vector<Centre> base = weighted_kmeans(points, 255, Centre{0, 0, 0}, 1);
+    const int base_steps = kmeans_last_steps();
+    ASSERT_GT(base_steps, 2);
+    for (SimdPath path : {SimdPath::portable, SimdPath::avx2}) {
+        if (!kmeans_select_path(path)) continue;
+        for (int threads : {1, 3, 16}) {
+            const std::vector<Centre> centres = weighted_kmeans(points, 255, Centre{0, 0, 0}, threads);
+            EXPECT_EQ(kmeans_last_steps(), base_steps) << simd_path_name(path) << ", " << threads << " threads";
+            EXPECT_EQ(std::memcmp(centres.data(), base.data(), base.size() * sizeof(Centre)), 0)
+                << simd_path_name(path) << ", " << threads << " threads";
+        }
+    }
+    kmeans_select_path(before);
 }
 
 /* Mean squared RGB error (8-bit units) of the lit picture against the
