@@ -59,32 +59,40 @@ NearestTwo nearest_two_on(SimdPath path) {
 }
 
 /* k-means++ on one thread: it is a small part of the time, and one
-   thread keeps the draw order plain. */
+   thread keeps the draw order plain.  Each draw's running sums are kept
+   as they are made, in point order, while the reaches shrink: the total
+   is the last of them and the pick the first to pass the target, found by
+   halving, as a scan adding the reaches in order would find it. */
 void seed(const WeightedPoints& p, int k, Centre fixed, CentreSet* c) {
     const std::size_t n = p.weight.size();
     c->red.assign(k, fixed.red);
     c->green.assign(k, fixed.green);
     c->blue.assign(k, fixed.blue);
-    std::vector<double> reach(n);
-    for (std::size_t i = 0; i < n; ++i) reach[i] = p.weight[i] * squared(p, i, fixed.red, fixed.green, fixed.blue);
+    std::vector<double> reach(n), running(n);
+    double total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        reach[i] = p.weight[i] * squared(p, i, fixed.red, fixed.green, fixed.blue);
+        running[i] = total += reach[i];
+    }
     Random random{0x51A7ED5EEDull};
     for (int j = 1; j < k; ++j) {
-        double total = 0;
-        for (double r : reach) total += r;
         if (!(total > 0)) break;   /* every point sits on a centre already */
-        double target = random.next_unit() * total, running = 0;
-        std::size_t pick = n - 1;
-        for (std::size_t i = 0; i < n; ++i) {
-            running += reach[i];
-            if (running > target && reach[i] > 0) {
-                pick = i;
-                break;
-            }
+        const double target = random.next_unit() * total;
+        /* running never falls, so the first above the target is where a
+           reach above 0 took the sum past it. */
+        std::size_t pick = static_cast<std::size_t>(std::upper_bound(running.begin(), running.end(), target) -
+                                                    running.begin());
+        if (pick == n) {
+            pick = n - 1;
+            while (reach[pick] <= 0) --pick;   /* rounding at the very end of the sum */
         }
-        while (reach[pick] <= 0) --pick;   /* rounding at the very end of the sum */
-        c->red[j] = p.red[pick], c->green[j] = p.green[pick], c->blue[j] = p.blue[pick];
-        for (std::size_t i = 0; i < n; ++i)
-            reach[i] = std::min(reach[i], p.weight[i] * squared(p, i, c->red[j], c->green[j], c->blue[j]));
+        const float r = p.red[pick], g = p.green[pick], b = p.blue[pick];
+        c->red[j] = r, c->green[j] = g, c->blue[j] = b;
+        total = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            reach[i] = std::min(reach[i], p.weight[i] * squared(p, i, r, g, b));
+            running[i] = total += reach[i];
+        }
     }
 }
 
