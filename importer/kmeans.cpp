@@ -18,6 +18,8 @@ namespace {
    the bounds leave some pieces far more work than others. */
 constexpr int chunk_points = 2048;
 constexpr int piece_points = 128;
+/* Points searched for their nearest centres worth one more thread. */
+constexpr std::size_t search_grain = 1024;
 constexpr float settled = 0.02f;
 thread_local int last_steps = 0;
 
@@ -132,6 +134,8 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed
     std::vector<std::size_t> far_point(pieces);
     constexpr int pieces_per_chunk = chunk_points / piece_points;
     std::vector<std::atomic<int>> pieces_left(chunks);
+    std::vector<int> searched_in(pieces);
+    std::size_t searched = n;   /* points searched for their nearest centres in the last step */
 
     int steps = 0;
     for (bool first = true;; first = false) {
@@ -148,9 +152,14 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed
         }
         for (int ch = 0; ch < chunks; ++ch)
             pieces_left[ch].store(std::min(pieces_per_chunk, pieces - ch * pieces_per_chunk), std::memory_order_relaxed);
-        run_chunks(pieces, threads, [&](int piece) {
+        /* Later steps search again for only some points: when that is
+           little work, few threads take it, as waking many costs more than
+           they would save.  The centres do not depend on it. */
+        const int step_threads = static_cast<int>(
+            std::clamp<std::size_t>(searched / search_grain, 1, static_cast<std::size_t>(std::max(1, thread_count(threads)))));
+        run_chunks(pieces, step_threads, [&](int piece) {
             std::size_t begin = std::size_t(piece) * piece_points, end = std::min(n, begin + piece_points);
-            int changes = 0;
+            int changes = 0, searches = 0;
             double far = -1;
             std::size_t far_at = begin;
             for (std::size_t i = begin; i < end; ++i) {
@@ -166,6 +175,7 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed
                         int best;
                         nearest_two(slots, p.red[i], p.green[i], p.blue[i], &best, &upper[i], &lower[i]);
                         if (best != a) ++changes;
+                        ++searches;
                         owner[i] = best;
                     }
                 }
@@ -173,6 +183,7 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed
                 if (reach > far) far = reach, far_at = i;
             }
             changed[piece] = changes;
+            searched_in[piece] = searches;
             far_value[piece] = far;
             far_point[piece] = far_at;
             /* The last of a chunk's pieces to finish sums the chunk, in point
@@ -193,6 +204,8 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed
         });
         int changes = 0;
         for (int v : changed) changes += v;
+        searched = 0;
+        for (int v : searched_in) searched += static_cast<std::size_t>(v);
         /* Settled: no point changed, or no centre moved more than a small
            fraction of a DAC step (about 4 of these units). */
         if (changes == 0 || steps >= max_steps || (!first && most_moved < settled)) break;
