@@ -303,6 +303,13 @@ TEST(ImportPalette, FilesAreTheSameOnAnyNumberOfThreads) {
         settings.dither = dither;
         settings.threads = 1;
         import_photo(photo, nullptr, settings, &base);
+        /* Giving the pixels up once fitted changes nothing in the files. */
+        Photo given = photo;
+        ImportResult freed;
+        import_photo_freeing_pixels(&given, nullptr, settings, &freed);
+        EXPECT_TRUE(given.rgb.empty() && given.width == photo.width && given.height == photo.height);
+        EXPECT_TRUE(freed.colour_file == base.colour_file && freed.height_file == base.height_file &&
+                    freed.table_file == base.table_file);
         for (int threads : {2, 3, 8, 16}) {
             ImportResult other;
             settings.threads = threads;
