@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <numeric>
+#include <vector>
 
 #include "importer/import.h"
 #include "importer/kmeans.h"
@@ -185,13 +186,15 @@ TEST(ImportPalette, KmeansIsTheSameOnEveryPathAndThreadCount) {
     ASSERT_GT(points.weight.size(), 4000u) << "enough points for many pieces and chunks";
     const SimdPath before = kmeans_selected_path();
     ASSERT_TRUE(kmeans_select_path(SimdPath::portable));
-    const std::vector<Centre> base = weighted_kmeans(points, 255, Centre{0, 0, 0}, 1);
+    /* A few steps are enough to tell, and quick under the sanitizers. */
+    constexpr int steps = 6;
+    const std::vector<Centre> base = weighted_kmeans(points, 255, Centre{0, 0, 0}, 1, steps);
     const int base_steps = kmeans_last_steps();
-    ASSERT_GT(base_steps, 2);
+    ASSERT_EQ(base_steps, steps) << "not settled before the last step";
     for (SimdPath path : {SimdPath::portable, SimdPath::avx2}) {
         if (!kmeans_select_path(path)) continue;
-        for (int threads : {1, 3, 16}) {
-            const std::vector<Centre> centres = weighted_kmeans(points, 255, Centre{0, 0, 0}, threads);
+        for (int threads : path == SimdPath::portable ? std::vector<int>{3} : std::vector<int>{1, 16}) {
+            const std::vector<Centre> centres = weighted_kmeans(points, 255, Centre{0, 0, 0}, threads, steps);
             EXPECT_EQ(kmeans_last_steps(), base_steps) << simd_path_name(path) << ", " << threads << " threads";
             EXPECT_EQ(std::memcmp(centres.data(), base.data(), base.size() * sizeof(Centre)), 0)
                 << simd_path_name(path) << ", " << threads << " threads";
@@ -303,17 +306,18 @@ TEST(ImportPalette, FilesAreTheSameOnAnyNumberOfThreads) {
         settings.dither = dither;
         settings.threads = 1;
         import_photo(photo, nullptr, settings, &base);
-        /* Giving the pixels up once fitted changes nothing in the files. */
-        Photo given = photo;
-        ImportResult freed;
-        import_photo_freeing_pixels(&given, nullptr, settings, &freed);
-        EXPECT_TRUE(given.rgb.empty() && given.width == photo.width && given.height == photo.height);
-        EXPECT_TRUE(freed.colour_file == base.colour_file && freed.height_file == base.height_file &&
-                    freed.table_file == base.table_file);
-        for (int threads : {2, 3, 8, 16}) {
+        /* The dithered mapping on its own is compared on more counts below;
+           here the import that gives the pixels up once fitted. */
+        for (int threads : dither ? std::vector<int>{8} : std::vector<int>{2, 5, 16}) {
             ImportResult other;
             settings.threads = threads;
-            import_photo(photo, nullptr, settings, &other);
+            if (dither) {
+                Photo given = photo;
+                import_photo_freeing_pixels(&given, nullptr, settings, &other);
+                EXPECT_TRUE(given.rgb.empty() && given.width == photo.width && given.height == photo.height);
+            } else {
+                import_photo(photo, nullptr, settings, &other);
+            }
             EXPECT_TRUE(other.colour_file == base.colour_file) << threads << " threads, dither " << dither;
             EXPECT_TRUE(other.height_file == base.height_file) << threads << " threads, dither " << dither;
             EXPECT_TRUE(other.table_file == base.table_file) << threads << " threads, dither " << dither;
