@@ -111,15 +111,16 @@ RowReading read_rows_reduced(png_structp png, png_infop info, RowSource* source,
     return RowReading::done;
 }
 
-/* The row-by-row reading; not_plain when the file is not one it reads. */
-RowReading decode_png_reduced(const std::uint8_t* data, std::size_t size, int factor, Photo* photo,
-                              std::string* error) {
+/* The row-by-row reading of a width x height file (the header's size);
+   not_plain when the file is not one it reads. */
+RowReading decode_png_reduced(const std::uint8_t* data, std::size_t size, std::int64_t width, std::int64_t height,
+                              int factor, Photo* photo, std::string* error) {
     RowSource source{data, size, 0, {}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, on_error, on_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        *error = out_of_memory_problem(0, 0);
+        *error = out_of_memory_problem(width, height);
         return RowReading::failed;
     }
     Photo decoded;
@@ -130,7 +131,7 @@ RowReading decode_png_reduced(const std::uint8_t* data, std::size_t size, int fa
     png_destroy_read_struct(&png, &info, nullptr);
     if (result == RowReading::failed) {
         if (!problem.empty()) *error = problem;
-        else if (out_of_memory(source.reason)) *error = out_of_memory_problem(0, 0);
+        else if (out_of_memory(source.reason)) *error = out_of_memory_problem(width, height);
         else *error = std::string("damaged or truncated PNG picture (") + source.reason + ")";
     }
     if (result == RowReading::done) *photo = std::move(decoded);
@@ -156,7 +157,7 @@ bool decode_png(const std::uint8_t* data, std::size_t size, std::optional<FitMod
         }
         const int factor = fit ? fit_reduction(static_cast<int>(width), static_cast<int>(height), swapped, *fit) : 1;
         if (factor > 1) {
-            const RowReading read = decode_png_reduced(data, size, factor, photo, error);
+            const RowReading read = decode_png_reduced(data, size, width, height, factor, photo, error);
             if (read != RowReading::not_plain) return read == RowReading::done;
         }
     }

@@ -66,7 +66,8 @@ constexpr std::int64_t photo_max_file_bytes = 512ll * 1024 * 1024;
    running out of memory is such a failure, never an exception.  Refuses pictures with more than `max_pixels`
    pixels before allocating them.  With `fit`, the decoder may read the
    picture reduced, as far as fit_reduction in fit.h allows for that mode
-   (JPEG by its DCT scaling, WebP by libwebp's scaler), so *photo may be
+   (JPEG by its DCT scaling, WebP by libwebp's scaler, most PNGs by
+   block means as their rows come), so *photo may be
    smaller than the file's picture, whose upright size file_width and
    file_height keep; the bound is still on the file's size.  Thread-safe:
    no global state. */
