@@ -50,7 +50,7 @@ struct RowSource {
 
 void read_from_memory(png_structp png, png_bytep out, png_size_t n) {
     auto* source = static_cast<RowSource*>(png_get_io_ptr(png));
-    if (n > source->size - source->at) png_error(png, "truncated");
+    if (n > source->size - source->at) png_error(png, "read beyond end of data");   /* the simplified reading's words */
     std::memcpy(out, source->data + source->at, n);
     source->at += n;
 }
