@@ -5,9 +5,10 @@
      convert PHOTO -resize 320x200! +dither -colors 255 out.pcx
      quorvel-import PHOTO FOLDER
 
-   The photos are 4, 12 and 24 megapixel JPEGs that make_test_photo (found
-   beside the importer) writes into a temporary folder on first use, and
-   QUORVEL_BENCH_PHOTO as well when it is set.  The importer comes from
+   The photos are 4, 12 and 24 megapixel JPEGs and a 12 megapixel PNG
+   that make_test_photo (found beside the importer) writes into a
+   temporary folder on first use, and QUORVEL_BENCH_PHOTO as well when it
+   is set.  The importer comes from
    QUORVEL_BENCH_IMPORT, which `make bench` sets; ImageMagick's `convert`
    is found on the PATH.  Without the importer the benchmarks are skipped
    with a note.  The time shown is the importer's; the counters give
@@ -81,26 +82,27 @@ const std::string& photo_folder() {
     return folder.path;
 }
 
-/* The photo of `width` x `height` made by make_test_photo, made on first
-   use; empty when it cannot be. */
-std::string made_photo(int width, int height) {
+/* The `format` ("jpeg", "png") photo of `width` x `height` made by
+   make_test_photo, made on first use; empty when it cannot be. */
+std::string made_photo(const std::string& format, int width, int height) {
     const std::string bin = importer(), folder = photo_folder();
     if (folder.empty()) return "";
-    const std::string path = folder + "/photo-" + std::to_string(width) + "x" + std::to_string(height) + ".jpeg";
+    const std::string path =
+        folder + "/photo-" + std::to_string(width) + "x" + std::to_string(height) + "." + format;
     if (access(path.c_str(), R_OK) == 0) return path;
     const std::string maker = bin.substr(0, bin.find_last_of('/') + 1) + "make_test_photo";
-    if (!run({maker, "jpeg", path, std::to_string(width), std::to_string(height)}).ok) return "";
+    if (!run({maker, format, path, std::to_string(width), std::to_string(height)}).ok) return "";
     return path;
 }
 
-void import_bench(benchmark::State& state, int width, int height) {
+void import_bench(benchmark::State& state, const char* format, int width, int height) {
     if (!importer()) {
         state.SkipWithError("set QUORVEL_BENCH_IMPORT (make bench does)");
         return;
     }
     std::string photo;
     if (width > 0) {
-        photo = made_photo(width, height);
+        photo = made_photo(format, width, height);
     } else if (const char* given = std::getenv("QUORVEL_BENCH_PHOTO")) {
         photo = given;
     } else {
@@ -140,11 +142,13 @@ void import_bench(benchmark::State& state, int width, int height) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(import_bench, 4mp, 2304, 1728)
+BENCHMARK_CAPTURE(import_bench, 4mp, "jpeg", 2304, 1728)
     ->Name("photo_import_process/4MP")->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_CAPTURE(import_bench, 12mp, 4000, 3000)
+BENCHMARK_CAPTURE(import_bench, 12mp, "jpeg", 4000, 3000)
     ->Name("photo_import_process/12MP")->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_CAPTURE(import_bench, 24mp, 6000, 4000)
+BENCHMARK_CAPTURE(import_bench, 24mp, "jpeg", 6000, 4000)
     ->Name("photo_import_process/24MP")->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_CAPTURE(import_bench, given, 0, 0)
+BENCHMARK_CAPTURE(import_bench, 12mp_png, "png", 4000, 3000)
+    ->Name("photo_import_process/12MP_PNG")->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(import_bench, given, "", 0, 0)
     ->Name("photo_import_process/QUORVEL_BENCH_PHOTO")->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -34,7 +34,7 @@ bool decode_photo(const std::uint8_t* data, std::size_t size, Photo* photo, std:
        small allocations around them. */
     try {
         if (starts_with(data, size, "\x89PNG\r\n\x1a\n")) {
-            ok = decode_png(data, size, &decoded, error, max_pixels);
+            ok = decode_png(data, size, fit, orientation >= 5 && orientation <= 8, &decoded, error, max_pixels);
         } else if (starts_with(data, size, "\xFF\xD8\xFF")) {
             ok = decode_jpeg(data, size, orientation, fit, &decoded, error, max_pixels);
             turned = true;

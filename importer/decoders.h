@@ -6,7 +6,8 @@
    stored, not yet turned upright, except by the JPEG decoder).  The pixels
    are held once, in photo->rgb, which may keep room for a fourth byte a
    pixel when the file has transparency (it was decoded as RGBA and
-   flattened in place).  On failure: false, a short reason in *error,
+   flattened in place; a PNG read row by row holds only its reduced
+   pixels).  On failure: false, a short reason in *error,
    *photo untouched; running out of memory, in the decoder's own buffer or
    inside the library, is one of those failures ("not enough memory for a
    W x H picture"), never an exception.  Given a `fit`, a decoder may read
@@ -20,18 +21,28 @@
    progressive file's coefficients aside (libjpeg keeps them at full size
    until the last scan).  The WebP decoder has libwebp scale while it
    decodes, so only the reduced pixels are held, besides the decoder's
-   few rows.  The PNG and GIF decoders hold the whole picture: libpng
-   hands interlaced pictures over only whole, and giflib's DGifSlurp
-   reads every frame's pixels at full size before the first is laid out,
-   so these two have no reduced path.  The steps they share after
+   few rows.  The PNG decoder, given a fit that allows a reduction, reads
+   a file of 8 bits or fewer a sample, in sRGB (an sRGB chunk, sRGB's
+   gamma or none) and not interlaced row by row into block means of the
+   reduced size (block_reduce.h), so its pixels too are the reduced
+   picture alone, besides one row.  It holds the whole picture for the
+   rest: an interlaced file's passes each cover the whole picture, so no
+   row is finished before the last pass; 16-bit samples and a gamma of
+   the file's own are converted by libpng's simplified reading, which
+   hands over only the whole picture.  The GIF decoder holds the whole
+   picture: giflib's DGifSlurp reads every frame's pixels at full size
+   before the first is laid out, so it has no reduced path.  The steps they share after
    decoding (the size bound, transparency over black) stand alone, for
    pixels decoded elsewhere. */
 #pragma once
 
 #include "importer/photo.h"
 
-bool decode_png(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
-                std::int64_t max_pixels);
+/* The PNG decoder, like the WebP one, is told whether the picture will
+   be turned (`swapped`) so that its reduction is reckoned on the upright
+   shape. */
+bool decode_png(const std::uint8_t* data, std::size_t size, std::optional<FitMode> fit, bool swapped, Photo* photo,
+                std::string* error, std::int64_t max_pixels);
 /* The JPEG decoder alone turns the picture by `orientation` (1..8, as
    photo_orientation gives it) while decoding, row by row. */
 bool decode_jpeg(const std::uint8_t* data, std::size_t size, int orientation, std::optional<FitMode> fit, Photo* photo,

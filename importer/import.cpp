@@ -67,11 +67,17 @@ void shade_table_for_picture(const std::vector<std::uint8_t>& colour_file, std::
     make_shade_table(toward_white.data(), toward_black.data(), shade);
 }
 
-void import_photo(const Photo& photo, const Photo* height_photo, const ImportSettings& settings,
-                  ImportResult* result, ImportProgress progress) {
+namespace {
+
+void fit_the_photo(const Photo& photo, const ImportSettings& settings, ImportResult* result, ImportProgress progress) {
     step(progress, "fitting the picture");
     result->fitted.assign(mode13_pixels * 3, 0);
     fit_photo(photo, settings.fit, result->fitted.data(), settings.threads);
+}
+
+/* Everything after the fit. */
+void import_fitted(const Photo* height_photo, const ImportSettings& settings, ImportResult* result,
+                   ImportProgress progress) {
     make_heights(height_photo, settings, result);
 
     step(progress, "building the palette");
@@ -80,6 +86,21 @@ void import_photo(const Photo& photo, const Photo* height_photo, const ImportSet
     map_to_palette(result->fitted.data(), result->palette, settings.dither, result->colour.data(), settings.threads);
     result->colour_file = encode_pcx_picture(result->colour.data(), mode13_width, mode13_height, result->palette);
     finish_import(settings, result, progress);
+}
+
+}  // namespace
+
+void import_photo(const Photo& photo, const Photo* height_photo, const ImportSettings& settings,
+                  ImportResult* result, ImportProgress progress) {
+    fit_the_photo(photo, settings, result, progress);
+    import_fitted(height_photo, settings, result, progress);
+}
+
+void import_photo_freeing_pixels(Photo* photo, const Photo* height_photo, const ImportSettings& settings,
+                                 ImportResult* result, ImportProgress progress) {
+    fit_the_photo(*photo, settings, result, progress);
+    std::vector<std::uint8_t>().swap(photo->rgb);
+    import_fitted(height_photo, settings, result, progress);
 }
 
 bool is_demo_picture(const std::vector<std::uint8_t>& file) {

@@ -47,6 +47,12 @@ using ImportProgress = void (*)(const char* step);
 void import_photo(const Photo& photo, const Photo* height_photo, const ImportSettings& settings,
                   ImportResult* result, ImportProgress progress = nullptr);
 
+/* import_photo, giving up photo->rgb (emptied, its memory freed) once the
+   picture is fitted, so that the decoded pixels are not held beside the
+   palette's work; the photo's sizes stay.  The same files. */
+void import_photo_freeing_pixels(Photo* photo, const Photo* height_photo, const ImportSettings& settings,
+                                 ImportResult* result, ImportProgress progress = nullptr);
+
 /* Whether the PCX file `file` is one the demo reads as its colour picture
    just as it is: a 320 x 200 PCX of 8 bits in one plane with its palette
    block (is_screen_picture, pcx/picture_kind.h), whose bytes the demo's

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "importer/shade_samples.h"
+#include "toolkit/simd_path.h"
 
 struct Centre {
     float red, green, blue;
@@ -29,3 +30,11 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& points, int k, Centre 
 /* Lloyd steps the last weighted_kmeans call on this thread took (for
    measurement). */
 int kmeans_last_steps();
+
+/* For tests and benchmarks: the path the nearest-centre search takes,
+   portable (4 floats at once) or AVX2 (8), the fastest the processor has
+   by default.  Both give the same centres.  False (and no change) for
+   another path or one the processor lacks.  Not to be called while a
+   weighted_kmeans runs. */
+bool kmeans_select_path(SimdPath path);
+SimdPath kmeans_selected_path();

@@ -132,7 +132,7 @@ int import_command(int argc, char** argv) {
         if (kept)
             import_demo_picture(bytes, height_photo, command.settings, &result, show_step);
         else
-            import_photo(photo, height_photo, command.settings, &result, show_step);
+            import_photo_freeing_pixels(&photo, height_photo, command.settings, &result, show_step);
     } catch (const std::bad_alloc&) {
         if (line_shown) std::fputc('\n', stderr);
         std::fprintf(stderr, "quorvel-import: %s: not enough memory for a %d x %d picture; nothing written\n",

@@ -32,21 +32,25 @@ struct Photo {
    phone photo fits), 150 MB once decoded.
 
    Peak memory of a whole import at that size (10000 x 5000, measured with
-   /usr/bin/time -v, maximum resident size): 170 MB for a PNG (the
-   pixels, the file read whole, 13 to 16 MB, and the program); 216 MB for
-   a PNG with transparency, decoded at 4 bytes a pixel.  A JPEG is read
+   /usr/bin/time -v, maximum resident size): a PNG of 8 bits a sample in
+   sRGB, not interlaced, is read reduced for the fit, row by row: 22 MB,
+   23 MB with transparency, mostly the file itself (15 to 17 MB).  Other
+   PNGs (interlaced, 16-bit, a gamma of their own) are read whole: about
+   170 MB (the pixels, the file and the program), 216 MB with
+   transparency, decoded at 4 bytes a pixel.  A JPEG is read
    reduced for the fit (decode_photo's `fit`): 19 to 26 MB for a baseline
    one, turned by an orientation tag or not, mostly the file itself.  A
    progressive JPEG also has libjpeg hold its DCT coefficients at full
    size until the last scan, 2 bytes each: about 165 MB at the usual
    4:2:0 sampling (3 bytes a pixel), twice that without subsampling, the
-   most for CMYK without subsampling (8 bytes a pixel).  In address space
-   (ulimit -v) the PNG needs 167 MiB, the baseline JPEG 32 MiB and the
-   4:2:0 progressive one under 240 MiB; helper threads start only where
-   their stacks fit beside that.  tests/e2e/import_memory.sh imports a
-   PNG, a turned baseline JPEG and a 4:2:0 progressive JPEG under a limit
-   above their figures, and checks the "not enough memory" refusal far
-   below them. */
+   most for CMYK without subsampling (8 bytes a pixel).  A GIF is held
+   whole, 160 MB.  In address space (ulimit -v) the PNG read row by row
+   needs under 40 MiB, a PNG read whole 167 MiB, the baseline JPEG 32 MiB
+   and the 4:2:0 progressive one under 240 MiB; helper threads start only
+   where their stacks fit beside that.  tests/e2e/import_memory.sh imports
+   PNGs, a turned baseline JPEG, a 4:2:0 progressive JPEG and a GIF under a
+   limit above their figures, checks the "not enough memory" refusal far
+   below them, and the PNG's peak resident size. */
 constexpr std::int64_t photo_max_pixels = 50'000'000;
 
 /* The largest file read at all, before decoding starts. */
@@ -62,7 +66,8 @@ constexpr std::int64_t photo_max_file_bytes = 512ll * 1024 * 1024;
    running out of memory is such a failure, never an exception.  Refuses pictures with more than `max_pixels`
    pixels before allocating them.  With `fit`, the decoder may read the
    picture reduced, as far as fit_reduction in fit.h allows for that mode
-   (JPEG by its DCT scaling, WebP by libwebp's scaler), so *photo may be
+   (JPEG by its DCT scaling, WebP by libwebp's scaler, most PNGs by
+   block means as their rows come), so *photo may be
    smaller than the file's picture, whose upright size file_width and
    file_height keep; the bound is still on the file's size.  Thread-safe:
    no global state. */

@@ -12,9 +12,10 @@
 
 /* Writes 64,000 indices into `indices` for the 320 x 200 8-bit sRGB RGB
    picture `rgb`.  Reads `palette` (all 256 entries, ties to the lowest).
-   Undithered, bands of rows are shared out among `threads`
-   (importer/parallel.h's run_chunks: 0 for thread_pool_size()); the
-   indices are the same for any number.  Dithered, the error runs from
-   each pixel to the next, so it is one thread's work. */
+   Rows are shared out among `threads` (importer/parallel.h's run_chunks:
+   0 for thread_pool_size()); the indices are the same for any number.
+   Dithered, the rows run as a wavefront, each a few pixels behind the
+   one above, with every error term added in the order of one pass over
+   the picture, so the indices are exactly that pass's. */
 void map_to_palette(const std::uint8_t* rgb, const Palette palette, bool dither, std::uint8_t* indices,
                     int threads = 0);

@@ -56,17 +56,20 @@ WeightedPoints gather_shade_samples(const std::uint8_t* rgb, int pixels, const s
        apart and every cell's sums are the same whole numbers however the
        chunks fall to threads.  A group's cell coordinate never falls as
        the value rises, so the pixels of one red coordinate are a run of
-       the pixels in order of red: counted once, then each group's run
-       found by its first value per coordinate. */
-    constexpr int sides = 64, cells_per_red = sides * sides, cells = sides * cells_per_red;
-    std::vector<int> by_red(static_cast<std::size_t>(pixels));
+       the pixels in order of red: sorted once (by counting), then each
+       group's run found by its first value per coordinate. */
+    constexpr int sides = 64, cells_per_red = sides * sides;
+    std::vector<std::uint8_t> by_red(static_cast<std::size_t>(pixels) * 3);
     int red_start[257] = {};
     for (int i = 0; i < pixels; ++i) ++red_start[rgb[3 * i] + 1];
     for (int v = 0; v < 256; ++v) red_start[v + 1] += red_start[v];
     {
         int next[256];
         std::copy(red_start, red_start + 256, next);
-        for (int i = 0; i < pixels; ++i) by_red[static_cast<std::size_t>(next[rgb[3 * i]]++)] = i;
+        for (int i = 0; i < pixels; ++i) {
+            std::uint8_t* to = &by_red[static_cast<std::size_t>(next[rgb[3 * i]]++) * 3];
+            to[0] = rgb[3 * i], to[1] = rgb[3 * i + 1], to[2] = rgb[3 * i + 2];
+        }
     }
     /* first_value[g][R]: the lowest 8-bit value group g puts at red
        coordinate R or above (256: none). */
@@ -78,30 +81,32 @@ WeightedPoints gather_shade_samples(const std::uint8_t* rgb, int pixels, const s
             first_value[g][static_cast<std::size_t>(r)] = o;
         }
     }
-    std::vector<std::uint64_t> cell_weight(cells, 0), cell_sum(std::size_t{cells} * 3, 0);
     std::vector<WeightedPoints> parts(sides);
     run_chunks(sides, threads, [&](int red) {
+        /* One red coordinate's cells, weight and three sums each: small
+           enough to stay in cache, kept by each thread for its next chunk. */
+        thread_local std::vector<std::uint64_t> cell;
+        cell.assign(std::size_t{cells_per_red} * 4, 0);
         for (std::size_t g = 0; g < groups.size(); ++g) {
             const Group& group = groups[g];
             const int first = red_start[first_value[g][static_cast<std::size_t>(red)]];
             const int last = red_start[first_value[g][static_cast<std::size_t>(red) + 1]];
-            for (int n = first; n < last; ++n) {
-                int i = by_red[static_cast<std::size_t>(n)];
-                int r = rgb[3 * i], gr = rgb[3 * i + 1], b = rgb[3 * i + 2];
-                int cell = red << 12 | group.cell[gr] << 6 | group.cell[b];
-                cell_weight[cell] += group.weight;
-                cell_sum[3 * cell] += group.sum[r];
-                cell_sum[3 * cell + 1] += group.sum[gr];
-                cell_sum[3 * cell + 2] += group.sum[b];
+            for (const std::uint8_t* p = &by_red[std::size_t(first) * 3]; p < &by_red[std::size_t(last) * 3]; p += 3) {
+                std::uint64_t* c = &cell[std::size_t(group.cell[p[1]] << 6 | group.cell[p[2]]) * 4];
+                c[0] += group.weight;
+                c[1] += group.sum[p[0]];
+                c[2] += group.sum[p[1]];
+                c[3] += group.sum[p[2]];
             }
         }
         WeightedPoints& points = parts[static_cast<std::size_t>(red)];
-        for (int c = red * cells_per_red; c < (red + 1) * cells_per_red; ++c) {
-            if (cell_weight[c] == 0) continue;
-            double w = static_cast<double>(cell_weight[c]);
-            points.red.push_back(static_cast<float>(cell_sum[3 * c] / (w * 128.0)));
-            points.green.push_back(static_cast<float>(cell_sum[3 * c + 1] / (w * 128.0)));
-            points.blue.push_back(static_cast<float>(cell_sum[3 * c + 2] / (w * 128.0)));
+        for (int n = 0; n < cells_per_red; ++n) {
+            const std::uint64_t* c = &cell[std::size_t(n) * 4];
+            if (c[0] == 0) continue;
+            double w = static_cast<double>(c[0]);
+            points.red.push_back(static_cast<float>(c[1] / (w * 128.0)));
+            points.green.push_back(static_cast<float>(c[2] / (w * 128.0)));
+            points.blue.push_back(static_cast<float>(c[3] / (w * 128.0)));
             points.weight.push_back(w / unit);
         }
     });

@@ -86,6 +86,16 @@ cmp -s padded/vf2.pcx out-png/vf2.pcx && fail "--fit pad gave the cropped pictur
 cmp -s heights/vf2bw.pcx out-png/vf2bw.pcx && fail "--height made no difference to vf2bw.pcx"
 "$import" --dither photo.png dithered 2>err.txt || fail "--dither: $(cat err.txt)"
 cmp -s dithered/vf2.pcx out-png/vf2.pcx && fail "--dither made no difference"
+# Any number of threads writes the same files, dithered, for a photo read
+# reduced (a JPEG large enough for 1/2).
+"$BIN/make_test_photo" jpeg large.jpeg 1280 960 || fail "make_test_photo jpeg 1280 x 960"
+for threads in 1 2 3 8; do
+  QUORVEL_THREADS=$threads "$import" --dither large.jpeg "threads-$threads" 2>err.txt ||
+    fail "--dither on $threads threads: $(cat err.txt)"
+  for f in vf2.pcx vf2bw.pcx FOG.TBL; do
+    cmp -s "threads-$threads/$f" threads-1/$f || fail "--dither: $f on $threads threads differs from one thread's"
+  done
+done
 
 # Every import that succeeds ends with one line saying what it wrote, off
 # a terminal too, unless --quiet; the files are the same either way.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "importer/block_reduce.h"
 #include "importer/decoders.h"
 #include "importer/fit.h"
 #include "importer/orientation.h"
@@ -299,12 +300,16 @@ void append_le(Bytes* out, std::uint32_t v, int bytes) {
     for (int n = 0; n < bytes; ++n) out->push_back(static_cast<std::uint8_t>(v >> (8 * n)));
 }
 
+/* Laid out at its full size at once: grown byte by byte from small
+   constant chunks, GCC 12 warns of overflows that are not there. */
 Bytes png_chunk(const char* type, const Bytes& data) {
-    Bytes out;
-    append_be32(&out, static_cast<std::uint32_t>(data.size()));
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    append_be32(&out, png_crc(out.data() + 4, out.size() - 4));
+    const std::size_t n = data.size();
+    Bytes out(12 + n);
+    for (int b = 0; b < 4; ++b) out[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(n >> (24 - 8 * b));
+    std::memcpy(&out[4], type, 4);
+    if (n) std::memcpy(&out[8], data.data(), n);
+    const std::uint32_t crc = png_crc(out.data() + 4, n + 4);
+    for (int b = 0; b < 4; ++b) out[8 + n + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(crc >> (24 - 8 * b));
     return out;
 }
 
@@ -685,10 +690,10 @@ double difference_from_boxes(const Photo& reduced, const Photo& whole, int d) {
     return sum / (3.0 * reduced.width * reduced.height);
 }
 
-/* Meant for a fit, a JPEG or WebP is read reduced as fit_reduction says,
-   reckoned on the upright shape; the pixels are the whole picture's
+/* Meant for a fit, a JPEG, WebP or PNG is read reduced as fit_reduction
+   says, reckoned on the upright shape; the pixels are the whole picture's
    averaged (turned, the upright one's), and the file's size is kept for
-   messages. */
+   messages.  A PNG's are exactly the whole picture's block means. */
 TEST(ImportDecode, ReducedForTheFit) {
     const int w = 2560, h = 1920;
     const Bytes rgb = smooth(w, h);
@@ -701,6 +706,8 @@ TEST(ImportDecode, ReducedForTheFit) {
         {"jpeg, turned", photo_encoders::jpeg(rgb.data(), w, h, 95, photo_encoders::exif_orientation_block(6, false)),
          2},   /* upright 1920 x 2560: 1/4 would leave the cut 480 wide */
         {"webp", photo_encoders::webp(rgb.data(), w, h, 3), 4},
+        {"png", photo_encoders::png(rgb.data(), w, h, 3), 4},
+        {"png, turned", png_file(w, h, 8, 2, rgb, png_chunk("eXIf", tiff_orientation_block(6))), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -717,6 +724,126 @@ TEST(ImportDecode, ReducedForTheFit) {
         EXPECT_EQ(reduced.height, (whole.height + c.reduction - 1) / c.reduction);
         EXPECT_EQ(reduced.rgb.size(), std::size_t(reduced.width) * reduced.height * 3);
         EXPECT_LT(difference_from_boxes(reduced, whole, c.reduction), 1.5);
+        if (std::string(c.name) == "png") {
+            Bytes means(reduced.rgb.size());
+            block_reduce(whole.rgb.data(), whole.width, whole.height, c.reduction, means.data());
+            EXPECT_TRUE(means == reduced.rgb);
+        }
+    }
+}
+
+/* Random bytes from a fixed seed. */
+Bytes noise(std::size_t n, std::uint32_t seed) {
+    Bytes out(n);
+    for (std::uint8_t& b : out) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(seed >> 24);
+    }
+    return out;
+}
+
+/* Every kind of PNG the row-by-row reading takes gives, reduced for the
+   fit, exactly the block means of the picture libpng's simplified reading
+   gives whole; the kinds it leaves to that reading (16 bits, a gamma of
+   their own) come whole, as without a fit. */
+TEST(ImportDecode, PngReadRowByRowIsTheWholePictureReduced) {
+    const int w = 1281, h = 801;   /* stretched, 1/2 leaves 641 x 401; odd sides end in part blocks */
+    ASSERT_EQ(fit_reduction(w, h, false, FitMode::stretch), 2);
+    Bytes palette, opacity, grey_key = {0, 77}, rgb_key = {0, 10, 0, 20, 0, 30};
+    for (int i = 0; i < 256; ++i) {
+        palette.insert(palette.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                       static_cast<std::uint8_t>(i * 7)});
+        opacity.push_back(static_cast<std::uint8_t>(i * 3));
+    }
+    const Bytes plte = png_chunk("PLTE", palette), trns = png_chunk("tRNS", opacity);
+    const Bytes srgb = png_chunk("sRGB", {0}), gamma_srgb = png_chunk("gAMA", {0, 0, 0xB1, 0x8F});
+    const Bytes gamma_linear = png_chunk("gAMA", {0, 1, 0x86, 0xA0});
+    auto concat = [](Bytes a, const Bytes& b) { a.insert(a.end(), b.begin(), b.end()); return a; };
+    struct Case {
+        const char* name;
+        int depth, colour_type, samples_per_pixel;
+        Bytes before;
+        bool reduced;
+    } cases[] = {
+        {"grey, 1 bit", 1, 0, 1, {}, true},
+        {"grey, 2 bits", 2, 0, 1, {}, true},
+        {"grey, 4 bits", 4, 0, 1, {}, true},
+        {"grey", 8, 0, 1, {}, true},
+        {"grey with a transparent value", 8, 0, 1, png_chunk("tRNS", grey_key), true},
+        {"grey and alpha", 8, 4, 2, {}, true},
+        {"RGB", 8, 2, 3, {}, true},
+        {"RGB with a transparent colour", 8, 2, 3, png_chunk("tRNS", rgb_key), true},
+        {"RGB, sRGB chunk", 8, 2, 3, srgb, true},
+        {"RGB, sRGB's gamma", 8, 2, 3, gamma_srgb, true},
+        {"RGBA", 8, 6, 4, {}, true},
+        {"palette, 4 bits", 4, 3, 1, plte, true},
+        {"palette", 8, 3, 1, plte, true},
+        {"palette with transparency", 8, 3, 1, concat(plte, trns), true},
+        {"RGB, 16 bits", 16, 2, 3, {}, false},
+        {"RGB, linear gamma", 8, 2, 3, gamma_linear, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t row_bytes = (std::size_t(w) * c.samples_per_pixel * c.depth + 7) / 8;
+        const Bytes file = png_file(w, h, c.depth, c.colour_type, noise(row_bytes * h, 7u + c.depth), c.before);
+        std::string error;
+        Photo whole = decode(file, &error);
+        ASSERT_EQ(whole.width, w) << error;
+        Photo fitted;
+        ASSERT_TRUE(decode_photo(file.data(), file.size(), &fitted, &error, photo_max_pixels, FitMode::stretch)) << error;
+        EXPECT_EQ(fitted.file_width, w);
+        EXPECT_EQ(fitted.file_height, h);
+        if (!c.reduced) {
+            EXPECT_EQ(fitted.width, w);
+            EXPECT_TRUE(fitted.rgb == whole.rgb);
+            continue;
+        }
+        ASSERT_EQ(fitted.width, 641);
+        ASSERT_EQ(fitted.height, 401);
+        Bytes means(fitted.rgb.size());
+        block_reduce(whole.rgb.data(), w, h, 2, means.data());
+        EXPECT_TRUE(means == fitted.rgb);
+    }
+    /* Cut short, the row-by-row reading refuses it as the whole one does. */
+    const Bytes file = png_file(w, h, 8, 2, noise(std::size_t(w) * 3 * h, 3));
+    const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() / 2));
+    Photo photo;
+    std::string error;
+    EXPECT_FALSE(decode_photo(cut.data(), cut.size(), &photo, &error, photo_max_pixels, FitMode::stretch));
+    EXPECT_NE(error.find("damaged or truncated PNG picture"), std::string::npos) << error;
+    EXPECT_TRUE(photo.rgb.empty());
+}
+
+/* Block means in linear light, rounded in sRGB, part blocks at the ends:
+   beside the same means worked out plainly in double precision. */
+TEST(ImportDecode, BlockMeansAreMeansInLinearLight) {
+    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    auto srgb = [](double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055; };
+    for (int factor : {1, 2, 3, 8}) {
+        SCOPED_TRACE(factor);
+        const int w = 8 * 5 + 3, h = 8 * 4 + 5;
+        const Bytes rgb = noise(std::size_t(w) * h * 3, 11);
+        const int rw = reduced_side(w, factor), rh = reduced_side(h, factor);
+        Bytes out(std::size_t(rw) * rh * 3);
+        block_reduce(rgb.data(), w, h, factor, out.data());
+        int off_by_one = 0;
+        for (int y = 0; y < rh; ++y)
+            for (int x = 0; x < rw; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    double sum = 0;
+                    int n = 0;
+                    for (int v = y * factor; v < std::min(h, y * factor + factor); ++v)
+                        for (int u = x * factor; u < std::min(w, x * factor + factor); ++u, ++n)
+                            sum += linear(rgb[(std::size_t(v) * w + u) * 3 + c] / 255.0);
+                    const long want = std::lround(255 * srgb(sum / n));
+                    const int got = out[(std::size_t(y) * rw + x) * 3 + c];
+                    ASSERT_LE(std::abs(got - want), 1) << x << ", " << y;
+                    off_by_one += got != want;
+                }
+        if (factor == 1) {
+            EXPECT_TRUE(out == rgb) << "a factor of 1 keeps every value";
+        }
+        EXPECT_LE(off_by_one, rw * rh * 3 / 100) << "only means within float rounding of a step's edge differ";
     }
 }
 

@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <numeric>
+#include <vector>
 
 #include "importer/import.h"
 #include "importer/kmeans.h"
+#include "importer/kmeans_nearest.h"
 #include "importer/light_levels.h"
 #include "importer/photo_palette.h"
 #include "importer/remap.h"
@@ -16,6 +20,7 @@
 #include "pcx/pcx_encode.h"
 #include "reference/reference.h"
 #include "test_support.h"
+#include "toolkit/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -126,6 +131,78 @@ TEST(ImportPalette, KmeansFindsFewColoursExactly) {
     EXPECT_EQ(fixed, 3) << "centres with no points of their own end at the fixed one";
 }
 
+/* The nearest two of 256 slots, on each width, beside a plain scan:
+   random slots, slots with ties (the lowest index wins, and the second
+   distance equals the first), and a point on a slot. */
+TEST(ImportPalette, NearestTwoSlotsAreThePlainScans) {
+    std::vector<float> red(256), green(256), blue(256);
+    std::uint32_t seed = 5;
+    auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
+    for (int trial = 0; trial < 300; ++trial) {
+        for (int j = 0; j < 256; ++j) {
+            /* Few distinct values make ties common. */
+            red[j] = static_cast<float>(trial % 3 == 0 ? next() % 4 * 60 : next());
+            green[j] = static_cast<float>(trial % 3 == 0 ? next() % 4 * 60 : next());
+            blue[j] = static_cast<float>(next());
+        }
+        const float r = static_cast<float>(next()), g = static_cast<float>(next());
+        const float b = trial % 5 == 0 ? blue[trial % 256] : static_cast<float>(next());
+        int want = 0;
+        float d1 = 3e38f, d2 = 3e38f;
+        for (int j = 0; j < 256; ++j) {
+            const float dr = red[j] - r, dg = green[j] - g, db = blue[j] - b;
+            const float d = dr * dr + dg * dg + db * db;
+            if (d < d1) d2 = d1, d1 = d, want = j;
+            else if (d < d2) d2 = d;
+        }
+        const CentreSlots slots{red.data(), green.data(), blue.data()};
+        int best = -1;
+        float first = 0, second = 0;
+        nearest_two_slots<4>(slots, r, g, b, &best, &first, &second);
+        EXPECT_EQ(best, want) << trial;
+        EXPECT_EQ(first, std::sqrt(d1)) << trial;
+        EXPECT_EQ(second, std::sqrt(d2)) << trial;
+#if defined(__x86_64__)
+        if (!simd_path_available(SimdPath::avx2)) continue;
+        int best8 = -1;
+        float first8 = 0, second8 = 0;
+        nearest_two_slots_avx2(slots, r, g, b, &best8, &first8, &second8);
+        EXPECT_EQ(best8, best) << trial;
+        EXPECT_EQ(first8, first) << trial;
+        EXPECT_EQ(second8, second) << trial;
+#endif
+    }
+}
+
+/* The centres of many points come out bit for bit the same on every path
+   of the search and any number of threads. */
+TEST(ImportPalette, KmeansIsTheSameOnEveryPathAndThreadCount) {
+    reset_pc();
+    std::vector<std::uint8_t> rgb = test_picture(), height(64000);
+    make_height_picture(rgb.data(), default_relief, default_smoothing, height.data());
+    std::uint64_t counts[256];
+    count_shown_levels(height.data(), 1, counts);
+    const WeightedPoints points = gather_shade_samples(rgb.data(), 64000, counts, unlit_photo_weight, 1);
+    ASSERT_GT(points.weight.size(), 4000u) << "enough points for many pieces and chunks";
+    const SimdPath before = kmeans_selected_path();
+    ASSERT_TRUE(kmeans_select_path(SimdPath::portable));
+    /* A few steps are enough to tell, and quick under the sanitizers. */
+    constexpr int steps = 6;
+    const std::vector<Centre> base = weighted_kmeans(points, 255, Centre{0, 0, 0}, 1, steps);
+    const int base_steps = kmeans_last_steps();
+    ASSERT_EQ(base_steps, steps) << "not settled before the last step";
+    for (SimdPath path : {SimdPath::portable, SimdPath::avx2}) {
+        if (!kmeans_select_path(path)) continue;
+        for (int threads : path == SimdPath::portable ? std::vector<int>{3} : std::vector<int>{1, 16}) {
+            const std::vector<Centre> centres = weighted_kmeans(points, 255, Centre{0, 0, 0}, threads, steps);
+            EXPECT_EQ(kmeans_last_steps(), base_steps) << simd_path_name(path) << ", " << threads << " threads";
+            EXPECT_EQ(std::memcmp(centres.data(), base.data(), base.size() * sizeof(Centre)), 0)
+                << simd_path_name(path) << ", " << threads << " threads";
+        }
+    }
+    kmeans_select_path(before);
+}
+
 /* Mean squared RGB error (8-bit units) of the lit picture against the
    ideal shades, levels weighted as the demo shows them. */
 double lit_error(const std::vector<std::uint8_t>& rgb, const std::vector<std::uint8_t>& indices,
@@ -223,23 +300,62 @@ TEST(ImportPalette, FilesAreTheSameOnAnyNumberOfThreads) {
             for (int c = 0; c < 3; ++c)
                 photo.rgb[(std::size_t(y) * 500 + x) * 3 + c] =
                     static_cast<std::uint8_t>(small[((y * 200 / 331) * 320 + x * 320 / 500) * 3 + c] ^ ((x * y) & 7));
-    ImportResult base;
-    ImportSettings settings;
-    settings.threads = 1;
-    import_photo(photo, nullptr, settings, &base);
-    for (int threads : {2, 5, 16}) {
-        ImportResult other;
-        settings.threads = threads;
-        import_photo(photo, nullptr, settings, &other);
-        EXPECT_TRUE(other.colour_file == base.colour_file) << threads << " threads";
-        EXPECT_TRUE(other.height_file == base.height_file) << threads << " threads";
-        EXPECT_TRUE(other.table_file == base.table_file) << threads << " threads";
+    for (bool dither : {false, true}) {
+        ImportResult base;
+        ImportSettings settings;
+        settings.dither = dither;
+        settings.threads = 1;
+        import_photo(photo, nullptr, settings, &base);
+        /* The dithered mapping on its own is compared on more counts below;
+           here the import that gives the pixels up once fitted. */
+        for (int threads : dither ? std::vector<int>{8} : std::vector<int>{2, 5, 16}) {
+            ImportResult other;
+            settings.threads = threads;
+            if (dither) {
+                Photo given = photo;
+                import_photo_freeing_pixels(&given, nullptr, settings, &other);
+                EXPECT_TRUE(given.rgb.empty() && given.width == photo.width && given.height == photo.height);
+            } else {
+                import_photo(photo, nullptr, settings, &other);
+            }
+            EXPECT_TRUE(other.colour_file == base.colour_file) << threads << " threads, dither " << dither;
+            EXPECT_TRUE(other.height_file == base.height_file) << threads << " threads, dither " << dither;
+            EXPECT_TRUE(other.table_file == base.table_file) << threads << " threads, dither " << dither;
+        }
     }
 }
 
-/* The two steps between the palette's levels and its file, each on its
-   own: the samples (every pixel at every level, in cells) and the
-   mapping to the palette come out the same on any number of threads. */
+/* Floyd-Steinberg as one thread runs it, row after row, each error term
+   added as it is made: what the mapping must give on any thread count. */
+std::vector<std::uint8_t> dithered_in_one_pass(const std::vector<std::uint8_t>& rgb, const Palette palette) {
+    const float to_dac = 63.0f / 255.0f;
+    std::vector<std::uint8_t> indices(64000);
+    std::vector<float> here(322 * 3, 0.0f), below(322 * 3, 0.0f);
+    for (int y = 0; y < 200; ++y) {
+        std::fill(below.begin(), below.end(), 0.0f);
+        for (int x = 0; x < 320; ++x) {
+            const int i = y * 320 + x;
+            float want[3];
+            for (int c = 0; c < 3; ++c) want[c] = std::clamp(rgb[3 * i + c] * to_dac + here[(x + 1) * 3 + c], 0.0f, 63.0f);
+            const std::uint8_t best = nearest_colour(want[0], want[1], want[2], palette);
+            indices[i] = best;
+            for (int c = 0; c < 3; ++c) {
+                const float e = want[c] - palette[best][c];
+                here[(x + 2) * 3 + c] += e * (7.0f / 16);
+                below[x * 3 + c] += e * (3.0f / 16);
+                below[(x + 1) * 3 + c] += e * (5.0f / 16);
+                below[(x + 2) * 3 + c] += e * (1.0f / 16);
+            }
+        }
+        std::swap(here, below);
+    }
+    return indices;
+}
+
+/* The steps between the palette's levels and its file, each on its own:
+   the samples (every pixel at every level, in cells) and the mapping to
+   the palette, plain and dithered, come out the same on any number of
+   threads; the dithered one is the one-pass error diffusion exactly. */
 TEST(ImportPalette, SamplesAndMappingAreTheSameOnAnyNumberOfThreads) {
     reset_pc();
     std::vector<std::uint8_t> rgb = test_picture(), height(64000);
@@ -248,12 +364,18 @@ TEST(ImportPalette, SamplesAndMappingAreTheSameOnAnyNumberOfThreads) {
     count_shown_levels(height.data(), 1, counts);
     const WeightedPoints base = gather_shade_samples(rgb.data(), 64000, counts, 0.25, 1);
     ASSERT_GT(base.weight.size(), 1000u) << "a picture of many colours gives many cells";
+    /* Few, spread colours, so that the error carried matters everywhere. */
     Palette palette = {};
     for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c) palette[i][c] = static_cast<std::uint8_t>((i * (7 + 6 * c) + c) % 64);
+        for (int c = 0; c < 3; ++c) palette[i][c] = static_cast<std::uint8_t>(((i % 24) * (7 + 6 * c) + c) % 64);
     std::vector<std::uint8_t> base_indices(64000), indices(64000);
     map_to_palette(rgb.data(), palette, false, base_indices.data(), 1);
-    for (int threads : {3, 16}) {
+    const std::vector<std::uint8_t> dithered = dithered_in_one_pass(rgb, palette);
+    ASSERT_GT(std::inner_product(dithered.begin(), dithered.end(), base_indices.begin(), 0, std::plus<>(),
+                                 std::not_equal_to<>()),
+              16000)
+        << "dithering changes many pixels of this picture";
+    for (int threads : {1, 2, 3, 8, 16}) {
         WeightedPoints points = gather_shade_samples(rgb.data(), 64000, counts, 0.25, threads);
         EXPECT_TRUE(points.red == base.red && points.green == base.green && points.blue == base.blue &&
                     points.weight == base.weight)
@@ -261,6 +383,9 @@ TEST(ImportPalette, SamplesAndMappingAreTheSameOnAnyNumberOfThreads) {
         std::fill(indices.begin(), indices.end(), 255);
         map_to_palette(rgb.data(), palette, false, indices.data(), threads);
         EXPECT_TRUE(indices == base_indices) << threads << " threads";
+        std::fill(indices.begin(), indices.end(), 255);
+        map_to_palette(rgb.data(), palette, true, indices.data(), threads);
+        EXPECT_TRUE(indices == dithered) << threads << " threads, dithered";
     }
 }
 
