@@ -131,12 +131,10 @@ bench: deps-bench
 	cmake --build $(LITERAL_BUILD) -j $(JOBS) --target harnex
 	mkdir -p $(BENCH_BUILD)/bench-pictures
 	$(BENCH_BUILD)/bin/make_pictures $(BENCH_BUILD)/bench-pictures
-	$(BENCH_BUILD)/bin/make_test_photo jpeg $(BENCH_BUILD)/bench-pictures/photo-12mp.jpeg 4000 3000
 	QUORVEL_BENCH_PICTURES=$(abspath $(BENCH_BUILD))/bench-pictures \
 	  QUORVEL_BENCH_HARNEX=$(abspath $(BENCH_BUILD))/bin/harnex \
 	  QUORVEL_BENCH_HARNEX_LITERAL=$(abspath $(LITERAL_BUILD))/bin/harnex \
 	  QUORVEL_BENCH_IMPORT=$(abspath $(BENCH_BUILD))/bin/quorvel-import \
-	  QUORVEL_BENCH_PHOTO=$(abspath $(BENCH_BUILD))/bench-pictures/photo-12mp.jpeg \
 	  $(BENCH_BUILD)/bin/quorvel_bench $(BENCH_ARGS)
 	scripts/import-quality.sh $(BENCH_BUILD)/bin
 

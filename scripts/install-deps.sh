@@ -19,18 +19,18 @@ group_packages[magick]="imagemagick"
 group_purpose[magick]="ImageMagick, which the picture scripts, the importer's measurement and the tests scale and compare pictures with"
 group_packages[package]="file"
 group_purpose[package]="file, which CPack's library dependency scan of the Debian package runs"
-group_packages[browser]="emscripten nodejs python3"
-group_purpose[browser]="emscripten (with Node.js for its optimiser) for the page, python3 for make web-serve"
-group_packages[pictures]="webp python-matplotlib-data python3-skimage"
-group_purpose[pictures]="img2webp for the animated screenshot, and the photos (matplotlib's and scikit-image's sample data) the importer's pictures and measurements start from"
+group_packages[browser]="emscripten nodejs python3 debian-archive-keyring"
+group_purpose[browser]="emscripten (with Node.js for its optimiser) for the page, python3 for make web-serve, Debian's archive keys to check the giflib source the page's GIF recorder is compiled from"
+group_packages[pictures]="python-matplotlib-data python3-skimage"
+group_purpose[pictures]="the photos (matplotlib's and scikit-image's sample data) the importer's pictures and measurements start from"
 group_packages[bench]="libbenchmark-dev python-matplotlib-data"
 group_purpose[bench]="Google Benchmark, and the photo the importer's measurement converts"
 group_packages[clang]="clang CLANG_RUNTIME"
 group_purpose[clang]="clang with its sanitizer and libFuzzer runtime"
-group_packages[tests]="libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps webp man-db lintian devscripts
+group_packages[tests]="libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps man-db lintian devscripts
                        file desktop-file-utils python-matplotlib-data chromium npm"
 group_purpose[tests]="GoogleTest and Google Benchmark; Xvfb, xauth, xdotool and x11-apps for the window tests;
-    webp, man-db, lintian, devscripts (hardening-check), file and desktop-file-utils for the checks of the files
+    man-db, lintian, devscripts (hardening-check), file and desktop-file-utils for the checks of the files
     and the package; a photo for the importer; Chromium and npm (Playwright) for the browser test"
 
 group_packages[engine_data]="freedoom"
@@ -50,7 +50,7 @@ tier_summary[bench]="make run's packages, ImageMagick, Google Benchmark and a ph
 tier_groups[fuzz]="compile window images clang"
 tier_summary[fuzz]="make run's packages, clang and its fuzzer runtime"
 tier_groups[screenshots]="compile window images magick pictures"
-tier_summary[screenshots]="make run's packages, ImageMagick, img2webp and a photo"
+tier_summary[screenshots]="make run's packages, ImageMagick and a photo"
 tier_groups[test]="compile window images magick package browser clang tests engine_data"
 tier_summary[test]="every tool the tests use, the browser and clang's sanitizers included; about 560 MB to download, 2.7 GB on disk"
 
