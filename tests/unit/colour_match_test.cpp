@@ -234,8 +234,17 @@ bool stop_on_call() {
     return stop_at > 0 && stop_calls >= stop_at;
 }
 
+/* `whole`'s even steps over `odd`'s odd ones, as make_shade_table fills
+   its blend tables. */
+std::vector<std::uint8_t> even_steps_over(const std::vector<std::uint8_t>& whole, const std::vector<std::uint8_t>& odd) {
+    std::vector<std::uint8_t> table(odd);
+    for (std::size_t n = 0; n < table.size(); n += 2) table[n] = whole[n];
+    return table;
+}
+
 /* A stop after a blend table leaves what comes after it untouched; without
-   one (or with none asked) the shade table is the two tables' interleave. */
+   one (or with none asked) the shade table is the two tables' interleave,
+   and the blend tables hold their even steps. */
 TEST_F(BlendTable, ShadeTableStopsWhereAsked) {
     distinct_palette(toolkit_state.palette);
     std::vector<std::uint8_t> expected_white(table_buffer_size), expected_black(table_buffer_size),
@@ -258,8 +267,8 @@ TEST_F(BlendTable, ShadeTableStopsWhereAsked) {
         bool made = make_shade_table(white.data(), black.data(), shade.data(), c.stop_at < 0 ? nullptr : stop_on_call);
         EXPECT_EQ(made, c.made);
         EXPECT_EQ(stop_calls, c.calls);
-        EXPECT_TRUE(white == expected_white);
-        EXPECT_TRUE(black == (c.black_made ? expected_black : untouched));
+        EXPECT_TRUE(white == even_steps_over(expected_white, untouched));
+        EXPECT_TRUE(black == (c.black_made ? even_steps_over(expected_black, untouched) : untouched));
         EXPECT_TRUE(shade == (c.made ? expected_shade : untouched));
     }
 }
