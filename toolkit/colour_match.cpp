@@ -338,8 +338,7 @@ std::uint8_t nearest_colour(float red, float green, float blue, const Palette pa
 
 namespace {
 
-void blend_table_steps(float red, float green, float blue, std::uint8_t* out, const Palette palette,
-                       int step_stride) {
+void blend_table_steps(float red, float green, float blue, std::uint8_t* out, const Palette palette, int step_stride) {
     BlockedPalette search;
     prepare_blocked_palette(toolkit_state.palette, &search);
     BlendJob job;

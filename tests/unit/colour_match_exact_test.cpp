@@ -235,13 +235,14 @@ TEST_F(ColourMatchExact, BlendQueriesOfThousandsOfPalettesMatchTheScan) {
                         std::uint8_t flat = flat_search(paths[k])(blocked.flat, q[0], q[1], q[2]);
                         hint[k] = got;
                         std::uint8_t even = expected;
-                        if (s % 2 == 0) even_hint[k] = even = blocked_search(paths[k])(blocked, q[0], q[1], q[2], even_hint[k]);
+                        if (s % 2 == 0)
+                            even_hint[k] = even = blocked_search(paths[k])(blocked, q[0], q[1], q[2], even_hint[k]);
                         if ((got != expected || flat != expected || even != expected) && failures.fetch_add(1) < 10)
-                            ADD_FAILURE() << kind_name(kind) << " palette " << n << " path " << simd_path_name(paths[k])
-                                          << " row " << i << " step " << s << " toward (" << target[0] << ", "
-                                          << target[1] << ", " << target[2] << "): scan " << int(expected)
-                                          << ", blocked " << int(got) << ", flat " << int(flat)
-                                          << ", blocked on even steps " << int(even);
+                            ADD_FAILURE()
+                                << kind_name(kind) << " palette " << n << " path " << simd_path_name(paths[k])
+                                << " row " << i << " step " << s << " toward (" << target[0] << ", " << target[1]
+                                << ", " << target[2] << "): scan " << int(expected) << ", blocked " << int(got)
+                                << ", flat " << int(flat) << ", blocked on even steps " << int(even);
                     }
                     compared.fetch_add(1, std::memory_order_relaxed);
                 }
@@ -342,14 +343,6 @@ std::vector<std::uint8_t> expected_strip(const std::uint8_t* before) {
     return row;
 }
 
-/* `whole`'s even steps over `odd`'s odd ones: what make_shade_table leaves
-   in a table that held `odd`. */
-std::vector<std::uint8_t> even_steps_over(const std::vector<std::uint8_t>& whole, const std::vector<std::uint8_t>& odd) {
-    std::vector<std::uint8_t> table(odd);
-    for (std::size_t n = 0; n < table.size(); n += 2) table[n] = whole[n];
-    return table;
-}
-
 /* Whole tables from the public operations on every path and several thread
    counts: the even steps of both blend tables (the odd ones untouched),
    the shade table interleaved from them, and the progress strip, for
@@ -360,8 +353,7 @@ TEST_F(ColourMatchExact, ShadeTablesOfManyPalettesMatchTheScan) {
     const int thread_counts[] = {1, 2, 3, 5, 16, 0};
     const float white[3] = {63, 63, 63}, black[3] = {0, 0, 0};
     std::vector<std::uint8_t> shade(65536), expected_shade(65536);
-    std::vector<std::uint8_t> untouched(65536);
-    for (std::size_t n = 0; n < untouched.size(); ++n) untouched[n] = static_cast<std::uint8_t>(n * 13 + 5);
+    const std::vector<std::uint8_t> untouched = bytes_of(65536, 5);
     for (int n = 0; n < palettes; ++n) {
         std::mt19937 rng(9000 + n);
         Kind kind = static_cast<Kind>(n % static_cast<int>(Kind::count));
@@ -394,7 +386,8 @@ TEST_F(ColourMatchExact, ShadeTablesOfManyPalettesMatchTheScan) {
    many. */
 TEST_F(ColourMatchExact, ShadeTableIsTheInterleaveOfTwoWholeBlendTables) {
     reset_pc();
-    const Kind kinds[] = {Kind::few_colours, Kind::lattice, Kind::cluster, Kind::mirrored, Kind::extremes, Kind::random_6bit};
+    const Kind kinds[] = {Kind::few_colours, Kind::lattice,  Kind::cluster,
+                          Kind::mirrored,    Kind::extremes, Kind::random_6bit};
     const int kinds_tried = scale_down > 1 ? 3 : 6;
     std::vector<std::uint8_t> white(65536), black(65536), expected(65536), shade(65536), halves[2] = {white, black};
     std::uint8_t* strip = screen + 100 * surface_width;

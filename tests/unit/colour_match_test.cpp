@@ -234,14 +234,6 @@ bool stop_on_call() {
     return stop_at > 0 && stop_calls >= stop_at;
 }
 
-/* `whole`'s even steps over `odd`'s odd ones, as make_shade_table fills
-   its blend tables. */
-std::vector<std::uint8_t> even_steps_over(const std::vector<std::uint8_t>& whole, const std::vector<std::uint8_t>& odd) {
-    std::vector<std::uint8_t> table(odd);
-    for (std::size_t n = 0; n < table.size(); n += 2) table[n] = whole[n];
-    return table;
-}
-
 /* A stop after a blend table leaves what comes after it untouched; without
    one (or with none asked) the shade table is the two tables' interleave,
    and the blend tables hold their even steps. */
