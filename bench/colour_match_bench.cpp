@@ -75,8 +75,8 @@ void shade_table_reference_bench(benchmark::State& state) {
     }
 }
 
-/* As the generator builds it (make_shade_table): both blend tables, then
-   the interleave. */
+/* As the generator builds it (make_shade_table): the even steps of both
+   blend tables, then the interleave. */
 void shade_table_bench(benchmark::State& state) {
     bench_pictures();
     colour_match_set_threads(static_cast<int>(state.range(0)));

@@ -73,6 +73,7 @@ struct BlendJob {
     const std::uint8_t (*starts)[3];
     const BlockedPalette* search;
     BlockedSearch find;
+    int step_stride;                  /* 1: every step; 2: the even steps only */
     std::atomic<bool> group_done[256] = {};
 };
 
@@ -82,9 +83,13 @@ struct BlendJob {
 constexpr int rows_per_group = 4;
 constexpr int row_groups = 256 / rows_per_group;
 
-/* Each step's answer is the next step's hint, as the blended colour moves
-   only a little from step to step.  Step 0 starts from the row's own
-   entry, which is its answer whenever the two palettes agree. */
+/* Each searched step's answer is the next one's hint, as the blended
+   colour moves only a little from step to step.  Step 0 starts from the
+   row's own entry, which is its answer whenever the two palettes agree.
+   Skipping steps keeps every answer exact: a hint only bounds the search
+   by its own exact distance to the colour being searched, and some entry
+   lies at that distance whichever entry the hint is, so any hint gives a
+   true bound (only a looser one the farther it is). */
 void blend_rows(const BlendJob& job, int group) {
     float start[rows_per_group][3];
     int hint[rows_per_group];
@@ -94,7 +99,7 @@ void blend_rows(const BlendJob& job, int group) {
         hint[n] = i;
     }
     std::uint8_t* out = job.out + group * rows_per_group * 256;
-    for (int s = 0; s < 256; ++s) {
+    for (int s = 0; s < 256; s += job.step_stride) {
         for (int n = 0; n < rows_per_group; ++n) {
             float sr = start[n][0], sg = start[n][1], sb = start[n][2];
             float r = static_cast<float>(sr + (job.target[0] - sr) * s * 0.00390625);
@@ -331,7 +336,9 @@ std::uint8_t nearest_colour(float red, float green, float blue, const Palette pa
     return flat_search(selected_path.load())(search, red, green, blue);
 }
 
-void make_blend_table(float red, float green, float blue, std::uint8_t* out, const Palette palette) {
+namespace {
+
+void blend_table_steps(float red, float green, float blue, std::uint8_t* out, const Palette palette, int step_stride) {
     BlockedPalette search;
     prepare_blocked_palette(toolkit_state.palette, &search);
     BlendJob job;
@@ -342,6 +349,7 @@ void make_blend_table(float red, float green, float blue, std::uint8_t* out, con
     job.starts = palette;
     job.search = &search;
     job.find = blocked_search(selected_path.load());
+    job.step_stride = step_stride;
 
     /* Rows are taken one group at a time, so however many helpers start,
        down to none, the table is the same.  This thread takes rows too,
@@ -358,4 +366,14 @@ void make_blend_table(float red, float green, float blue, std::uint8_t* out, con
     };
     run_chunks_on_helpers(row_groups, threads_to_use() - 1, blend_group, plot_finished_rows);
     plot_finished_rows();
+}
+
+}  // namespace
+
+void make_blend_table(float red, float green, float blue, std::uint8_t* out, const Palette palette) {
+    blend_table_steps(red, green, blue, out, palette, 1);
+}
+
+void make_blend_table_even_steps(float red, float green, float blue, std::uint8_t* out, const Palette palette) {
+    blend_table_steps(red, green, blue, out, palette, 2);
 }

@@ -3,7 +3,8 @@
    Levels 0..127 darken toward black, 128..255 brighten toward white; only
    the blend tables' even steps are used, so level k below 128 is the colour
    at (k + 1) / 128 of itself and level 128 + k is k / 128 of the way to
-   white.  The generator and the photo importer both build their tables
+   white.  So only the even steps are searched, half the work of two whole
+   tables.  The generator and the photo importer both build their tables
    with make_shade_table, so the two files agree byte for byte. */
 #include "toolkit/toolkit.h"
 
@@ -16,9 +17,9 @@ void interleave_shades(const std::uint8_t* toward_white, const std::uint8_t* tow
 }
 
 bool make_shade_table(std::uint8_t* toward_white, std::uint8_t* toward_black, std::uint8_t* shade, bool (*stop)()) {
-    make_blend_table(63.0f, 63.0f, 63.0f, toward_white, toolkit_state.palette);
+    make_blend_table_even_steps(63.0f, 63.0f, 63.0f, toward_white, toolkit_state.palette);
     if (stop && stop()) return false;
-    make_blend_table(0.0f, 0.0f, 0.0f, toward_black, toolkit_state.palette);
+    make_blend_table_even_steps(0.0f, 0.0f, 0.0f, toward_black, toolkit_state.palette);
     if (stop && stop()) return false;
     interleave_shades(toward_white, toward_black, shade);
     return true;

@@ -166,6 +166,12 @@ std::uint8_t nearest_colour(float red, float green, float blue, const Palette pa
    process stay the calling thread's; the call returns when all are done. */
 void make_blend_table(float red, float green, float blue, std::uint8_t* out, const Palette palette);
 
+/* make_blend_table's even steps alone, for the shade table, which uses no
+   other: entry (i, s) of `out` for s = 0, 2, ..., 254 is make_blend_table's
+   own, found in about half its time; the odd steps of `out` are left as
+   they were.  The same progress marks, threads and signal handling. */
+void make_blend_table_even_steps(float red, float green, float blue, std::uint8_t* out, const Palette palette);
+
 /* A fog table of 256 colours x 64 levels into `out` (16,384 bytes): entry
    i * 64 + j is the entry of `palette` (this one searches its argument)
    nearest in city-block distance to colour i scaled by j / 63, each
@@ -181,14 +187,17 @@ void make_fog_table(std::uint8_t* out, const Palette palette);
    254 - 2k, level 128 + k toward_white's step 2k.  Reads only the two tables. */
 void interleave_shades(const std::uint8_t* toward_white, const std::uint8_t* toward_black, std::uint8_t* shade);
 
-/* The shade table harnex makes for toolkit_state.palette: the blend table
-   toward white into `toward_white`, then the one toward black into
-   `toward_black` (65,536 bytes each, rows starting from the palette's own
-   colours, each with make_blend_table's progress marks), then their
-   interleave into `shade` (65,536 bytes).  `stop`, when not null, is asked
-   after each blend table; once it says true nothing more is made (neither
-   `toward_black` after the first, nor `shade`) and the result is false.
-   True when `shade` was made. */
+/* The shade table harnex and the photo importer make for
+   toolkit_state.palette: the even steps of the blend table toward white
+   into `toward_white`, then those of the one toward black into
+   `toward_black` (make_blend_table_even_steps into 65,536 bytes each, rows
+   starting from the palette's own colours, each with the progress marks;
+   their odd steps are left as they were, as interleave_shades never reads
+   them), then their interleave into `shade` (65,536 bytes), which is so
+   byte for byte interleave_shades of the two whole blend tables.  `stop`,
+   when not null, is asked after each blend table; once it says true
+   nothing more is made (neither `toward_black` after the first, nor
+   `shade`) and the result is false.  True when `shade` was made. */
 bool make_shade_table(std::uint8_t* toward_white, std::uint8_t* toward_black, std::uint8_t* shade,
                       bool (*stop)() = nullptr);
 

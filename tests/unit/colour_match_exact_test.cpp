@@ -223,7 +223,9 @@ TEST_F(ColourMatchExact, BlendQueriesOfThousandsOfPalettesMatchTheScan) {
             for (int r = 0; r < rows_per_target; ++r) {
                 /* Row 0 and the last row always; the rest at random. */
                 int i = r == 0 ? 0 : r == 1 ? 255 : static_cast<int>(rng() % 256);
-                int hint[3] = {i, i, i};
+                /* The shade table searches the even steps alone, each
+                   hinted by the answer two steps before. */
+                int hint[3] = {i, i, i}, even_hint[3] = {i, i, i};
                 for (int s = 0; s < 256; ++s) {
                     float q[3];
                     blend_query(p.entries[i], target, s, q);
@@ -232,11 +234,15 @@ TEST_F(ColourMatchExact, BlendQueriesOfThousandsOfPalettesMatchTheScan) {
                         std::uint8_t got = blocked_search(paths[k])(blocked, q[0], q[1], q[2], hint[k]);
                         std::uint8_t flat = flat_search(paths[k])(blocked.flat, q[0], q[1], q[2]);
                         hint[k] = got;
-                        if ((got != expected || flat != expected) && failures.fetch_add(1) < 10)
-                            ADD_FAILURE() << kind_name(kind) << " palette " << n << " path " << simd_path_name(paths[k])
-                                          << " row " << i << " step " << s << " toward (" << target[0] << ", "
-                                          << target[1] << ", " << target[2] << "): scan " << int(expected)
-                                          << ", blocked " << int(got) << ", flat " << int(flat);
+                        std::uint8_t even = expected;
+                        if (s % 2 == 0)
+                            even_hint[k] = even = blocked_search(paths[k])(blocked, q[0], q[1], q[2], even_hint[k]);
+                        if ((got != expected || flat != expected || even != expected) && failures.fetch_add(1) < 10)
+                            ADD_FAILURE()
+                                << kind_name(kind) << " palette " << n << " path " << simd_path_name(paths[k])
+                                << " row " << i << " step " << s << " toward (" << target[0] << ", " << target[1]
+                                << ", " << target[2] << "): scan " << int(expected) << ", blocked " << int(got)
+                                << ", flat " << int(flat) << ", blocked on even steps " << int(even);
                     }
                     compared.fetch_add(1, std::memory_order_relaxed);
                 }
@@ -338,14 +344,16 @@ std::vector<std::uint8_t> expected_strip(const std::uint8_t* before) {
 }
 
 /* Whole tables from the public operations on every path and several thread
-   counts: both blend tables, the shade table interleaved from them, and
-   the progress strip, for palettes of every kind. */
+   counts: the even steps of both blend tables (the odd ones untouched),
+   the shade table interleaved from them, and the progress strip, for
+   palettes of every kind. */
 TEST_F(ColourMatchExact, ShadeTablesOfManyPalettesMatchTheScan) {
     reset_pc();
     const int palettes = 84 / (scale_down > 1 ? 12 : 1);
     const int thread_counts[] = {1, 2, 3, 5, 16, 0};
     const float white[3] = {63, 63, 63}, black[3] = {0, 0, 0};
-    std::vector<std::uint8_t> toward_white(65536), toward_black(65536), shade(65536), expected_shade(65536);
+    std::vector<std::uint8_t> shade(65536), expected_shade(65536);
+    const std::vector<std::uint8_t> untouched = bytes_of(65536, 5);
     for (int n = 0; n < palettes; ++n) {
         std::mt19937 rng(9000 + n);
         Kind kind = static_cast<Kind>(n % static_cast<int>(Kind::count));
@@ -362,11 +370,47 @@ TEST_F(ColourMatchExact, ShadeTablesOfManyPalettesMatchTheScan) {
             std::uint8_t* strip = screen + 100 * surface_width;
             for (int x = 0; x < surface_width; ++x) strip[x] = static_cast<std::uint8_t>(x * 7 + n);
             std::vector<std::uint8_t> strip_expected = expected_strip(strip);
+            std::vector<std::uint8_t> toward_white(untouched), toward_black(untouched);
             ASSERT_TRUE(make_shade_table(toward_white.data(), toward_black.data(), shade.data()));
-            EXPECT_TRUE(toward_white == white_table) << threads << " threads";
-            EXPECT_TRUE(toward_black == black_table) << threads << " threads";
+            EXPECT_TRUE(toward_white == even_steps_over(white_table, untouched)) << threads << " threads";
+            EXPECT_TRUE(toward_black == even_steps_over(black_table, untouched)) << threads << " threads";
             EXPECT_TRUE(shade == expected_shade) << threads << " threads";
             EXPECT_TRUE(std::equal(strip, strip + surface_width, strip_expected.begin())) << threads << " threads";
+        }
+    }
+}
+
+/* make_shade_table searches only the even steps, yet its table is that of
+   two whole blend tables from make_blend_table, and so are its marks: on
+   palettes full of ties and repeated entries, every path, one thread and
+   many. */
+TEST_F(ColourMatchExact, ShadeTableIsTheInterleaveOfTwoWholeBlendTables) {
+    reset_pc();
+    const Kind kinds[] = {Kind::few_colours, Kind::lattice,  Kind::cluster,
+                          Kind::mirrored,    Kind::extremes, Kind::random_6bit};
+    const int kinds_tried = scale_down > 1 ? 3 : 6;
+    std::vector<std::uint8_t> white(65536), black(65536), expected(65536), shade(65536), halves[2] = {white, black};
+    std::uint8_t* strip = screen + 100 * surface_width;
+    for (int n = 0; n < kinds_tried; ++n) {
+        std::mt19937 rng(4400 + n);
+        PaletteValue p = make_palette(kinds[n], rng);
+        std::memcpy(toolkit_state.palette, p.entries, sizeof p.entries);
+        for (SimdPath path : available_paths()) {
+            ASSERT_TRUE(colour_match_select_path(path));
+            for (int threads : {1, 16}) {
+                SCOPED_TRACE(::testing::Message() << kind_name(kinds[n]) << " path " << simd_path_name(path) << ", "
+                                                  << threads << " threads");
+                colour_match_set_threads(threads);
+                std::memset(strip, 0x5A, surface_width);
+                make_blend_table(63, 63, 63, white.data(), toolkit_state.palette);
+                make_blend_table(0, 0, 0, black.data(), toolkit_state.palette);
+                std::vector<std::uint8_t> strip_of_whole(strip, strip + surface_width);
+                interleave_shades(white.data(), black.data(), expected.data());
+                std::memset(strip, 0x5A, surface_width);
+                ASSERT_TRUE(make_shade_table(halves[0].data(), halves[1].data(), shade.data()));
+                EXPECT_TRUE(shade == expected);
+                EXPECT_TRUE(std::equal(strip, strip + surface_width, strip_of_whole.begin()));
+            }
         }
     }
 }

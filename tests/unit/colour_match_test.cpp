@@ -235,7 +235,8 @@ bool stop_on_call() {
 }
 
 /* A stop after a blend table leaves what comes after it untouched; without
-   one (or with none asked) the shade table is the two tables' interleave. */
+   one (or with none asked) the shade table is the two tables' interleave,
+   and the blend tables hold their even steps. */
 TEST_F(BlendTable, ShadeTableStopsWhereAsked) {
     distinct_palette(toolkit_state.palette);
     std::vector<std::uint8_t> expected_white(table_buffer_size), expected_black(table_buffer_size),
@@ -258,8 +259,8 @@ TEST_F(BlendTable, ShadeTableStopsWhereAsked) {
         bool made = make_shade_table(white.data(), black.data(), shade.data(), c.stop_at < 0 ? nullptr : stop_on_call);
         EXPECT_EQ(made, c.made);
         EXPECT_EQ(stop_calls, c.calls);
-        EXPECT_TRUE(white == expected_white);
-        EXPECT_TRUE(black == (c.black_made ? expected_black : untouched));
+        EXPECT_TRUE(white == even_steps_over(expected_white, untouched));
+        EXPECT_TRUE(black == (c.black_made ? even_steps_over(expected_black, untouched) : untouched));
         EXPECT_TRUE(shade == (c.made ? expected_shade : untouched));
     }
 }

@@ -92,6 +92,13 @@ std::vector<std::uint8_t> bytes_of(std::size_t n, std::uint8_t seed) {
     return b;
 }
 
+std::vector<std::uint8_t> even_steps_over(const std::vector<std::uint8_t>& whole,
+                                          const std::vector<std::uint8_t>& odd) {
+    std::vector<std::uint8_t> table(odd);
+    for (std::size_t n = 0; n < table.size(); n += 2) table[n] = whole[n];
+    return table;
+}
+
 std::vector<std::string> names_in(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());

@@ -58,6 +58,10 @@ std::vector<std::uint8_t> read_bytes(const std::string& path);
    throughout. */
 std::vector<std::uint8_t> bytes_of(std::size_t n, std::uint8_t seed);
 
+/* `whole`'s even steps over `odd`'s odd ones (tables of equal size): what
+   make_shade_table leaves in a blend table that held `odd`. */
+std::vector<std::uint8_t> even_steps_over(const std::vector<std::uint8_t>& whole, const std::vector<std::uint8_t>& odd);
+
 /* The names in a folder, sorted: to see that no temporary is left behind. */
 std::vector<std::string> names_in(const std::string& folder);
 
