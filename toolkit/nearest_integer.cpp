@@ -1,6 +1,8 @@
 /* nearest_integer.cpp - the sorted walk behind the exact integer searches. */
 #include "toolkit/nearest_integer.h"
 
+#include "toolkit/nearest_integer_internal.h"
+
 #include <algorithm>
 
 namespace {
@@ -60,11 +62,8 @@ inline int first_key_at_least(const NearestIntegerSet& set, std::int64_t t) {
    key difference alone proves the rest farther than the best, so every
    entry that could tie the best is still seen. */
 template <bool unit>
-int walk_with(const NearestIntegerSet& set, const std::int32_t target[3], Best best) {
-    std::int64_t t = 0;
-    for (int c = 0; c < 3; ++c) t += (unit ? 1 : set.weight[c]) * target[c];
+int walk_with(const NearestIntegerSet& set, const std::int32_t target[3], std::int64_t t, int start, Best best) {
     const std::int64_t w = unit ? 3 : set.weight_sum;
-    const int start = first_key_at_least(set, t);
     if (best.entry == no_entry) {
         const int k = start < set.count ? start : set.count - 1;
         best = {distance_at<unit>(set, target, k), set.candidate[k].index, true};
@@ -83,14 +82,36 @@ int walk_with(const NearestIntegerSet& set, const std::int32_t target[3], Best b
 }
 
 int walk(const NearestIntegerSet& set, const std::int32_t target[3], Best best) {
+    std::int64_t t = 0;
+    for (int c = 0; c < 3; ++c) t += set.weight[c] * target[c];
+    const int start = first_key_at_least(set, t);
+#if defined(__x86_64__)
+    if (set.path == SimdPath::avx2 && nearest_integer_fits_32_bits(set, target)) {
+        const NearestIntegerFound found =
+            nearest_integer_walk_avx2(set, target, t, start, best.entry == no_entry ? INT64_MAX : best.distance);
+        if (best.entry == no_entry || found.distance < best.distance) return found.entry;
+        /* The rule's starting guess keeps a tie; a real entry at the same
+           distance loses it only to a lower index. */
+        if (found.distance == best.distance && best.real) return std::min(found.entry, best.entry);
+        return best.entry;
+    }
+#endif
     const bool unit = set.weight[0] == 1 && set.weight[1] == 1 && set.weight[2] == 1;
-    return unit ? walk_with<true>(set, target, best) : walk_with<false>(set, target, best);
+    return unit ? walk_with<true>(set, target, t, start, best) : walk_with<false>(set, target, t, start, best);
 }
 
 }  // namespace
 
+bool nearest_integer_fits_32_bits(const NearestIntegerSet& set, const std::int32_t target[3]) {
+    std::int64_t gap = 0;
+    for (int c = 0; c < 3; ++c)
+        gap = std::max({gap, static_cast<std::int64_t>(target[c]) - set.value_low[c],
+                        static_cast<std::int64_t>(set.value_high[c]) - target[c]});
+    return set.weight_sum * gap * gap < (std::int64_t{1} << 31);
+}
+
 void nearest_integer_prepare(NearestIntegerSet* set, const std::uint8_t (*rgb)[3], int entries, const bool* candidate,
-                             const int weights[3], int scale) {
+                             const int weights[3], int scale, SimdPath path) {
     *set = NearestIntegerSet{};
     set->weight_sum = 0;
     for (int c = 0; c < 3; ++c) {
@@ -129,6 +150,21 @@ void nearest_integer_prepare(NearestIntegerSet* set, const std::uint8_t (*rgb)[3
         set->bucket_start[b] = static_cast<std::int16_t>(k);
     }
     set->lowest = count > 0 ? *std::min_element(order, order + count) : -1;
+    set->path = path == SimdPath::avx2 && simd_path_available(SimdPath::avx2) ? SimdPath::avx2 : SimdPath::portable;
+    if (count == 0) return;
+    constexpr int pad = NearestIntegerSet::lane_pad;
+    for (int c = 0; c < 3; ++c) {
+        set->value_low[c] = set->value_high[c] = set->candidate[0].value[c];
+        for (int k = 0; k < count; ++k) {
+            set->value_low[c] = std::min(set->value_low[c], set->candidate[k].value[c]);
+            set->value_high[c] = std::max(set->value_high[c], set->candidate[k].value[c]);
+        }
+    }
+    for (int at = 0; at < count + 2 * pad; ++at) {
+        const NearestIntegerCandidate& p = set->candidate[std::clamp(at - pad, 0, count - 1)];
+        for (int c = 0; c < 3; ++c) set->lane_value[c][at] = p.value[c];
+        set->lane_index[at] = p.index;
+    }
 }
 
 int nearest_integer(const NearestIntegerSet& set, const std::int32_t target[3], int hint) {

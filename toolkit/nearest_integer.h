@@ -15,11 +15,20 @@
    them.  A table that asks for the same colour many times (the darker rows
    of a light table) remembers its answers in a memo of its own.
 
+   Where the processor has AVX2 and a target's distances fit 32 bits, the
+   walk takes eight neighbours in key order at a time: it first measures
+   the sixteen around the target's key, which on a palette's ramps nearly
+   always hold the answer and close the walk, and only then looks farther.
+   Measuring more entries than the walk needs only changes the work, never
+   the answer: any entry nearer or as near as the best is seen either way.
+
    A search set is prepared once per palette, candidate mask, weights and
    scale, and is then only read: safe to share between threads. */
 #pragma once
 
 #include <cstdint>
+
+#include "toolkit/simd_path.h"
 
 /* One candidate: its weighted sum, its channels times the scale, its
    palette index; together, so a visit reads one cache line. */
@@ -47,14 +56,27 @@ struct NearestIntegerSet {
     int bucket_shift = 0;
     int last_bucket = 0;             /* past it every key is smaller */
     std::int16_t bucket_start[buckets] = {};
+    /* The candidates again, one array a channel, for eight at a time:
+       sorted place k at lane_pad + k.  The pads repeat the first and the
+       last candidate, which changes no answer (a copy ties its original at
+       the same index), so a block of eight never reads past the arrays. */
+    static constexpr int lane_pad = 8;
+    SimdPath path = SimdPath::portable;  /* the walk's instructions: avx2 or portable */
+    std::int32_t value_low[3] = {};      /* each channel's smallest and largest candidate value */
+    std::int32_t value_high[3] = {};
+    alignas(32) std::int32_t lane_value[3][256 + 2 * lane_pad] = {};
+    alignas(32) std::int32_t lane_index[256 + 2 * lane_pad] = {};
 };
 
 /* Prepares `set` from the first `entries` (1..256) colours of `rgb`: those
    whose `candidate` flag is true (every one when `candidate` is null), each
    channel times `scale` (1..256), with the distance weights `weights`
-   (each 0..1,024, at least one positive).  Reads only its arguments. */
+   (each 0..1,024, at least one positive).  The searches use AVX2 when
+   `path` is avx2 and the processor has it, else the portable walk; every
+   path gives the same answers.  Reads only its arguments (and the
+   processor's features). */
 void nearest_integer_prepare(NearestIntegerSet* set, const std::uint8_t (*rgb)[3], int entries, const bool* candidate,
-                             const int weights[3], int scale);
+                             const int weights[3], int scale, SimdPath path = fastest_simd_path());
 
 /* The candidate nearest to `target` (channels in the set's scaled units,
    each within +/- 65,536): the lowest palette index among those with the

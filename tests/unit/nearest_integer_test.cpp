@@ -1,9 +1,11 @@
 /* nearest_integer_test.cpp - the sorted walk against the plain scan, on
    palettes with duplicates and ties, under masks, weights, scales, hints
-   and the starting-best rule. */
+   and the starting-best rule, on every code path the processor has. */
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "toolkit/nearest_integer.h"
 
@@ -15,7 +17,16 @@ struct ScanCase {
     int scale;
     int levels;   /* channel values 0..levels-1: few levels make many ties */
     bool masked;
+    int kept;     /* when masked and above 0: only about this many candidates */
 };
+
+/* The paths a set may take here: the portable walk always, AVX2 where the
+   processor has it. */
+std::vector<SimdPath> walk_paths() {
+    std::vector<SimdPath> paths{SimdPath::portable};
+    if (simd_path_available(SimdPath::avx2)) paths.push_back(SimdPath::avx2);
+    return paths;
+}
 
 /* The plain scan: strict less-than from (start_entry, start). */
 int scan(const std::uint8_t (*rgb)[3], const bool* candidate, const int w[3], int scale, const std::int32_t t[3],
@@ -31,15 +42,23 @@ int scan(const std::uint8_t (*rgb)[3], const bool* candidate, const int w[3], in
     return index;
 }
 
-TEST(NearestInteger, TheWalkGivesThePlainScansEntry) {
+class NearestIntegerPaths : public testing::TestWithParam<SimdPath> {};
+
+TEST_P(NearestIntegerPaths, TheWalkGivesThePlainScansEntry) {
+    /* Sets smaller than the sixteen the AVX2 walk measures first, and
+       targets whose distances pass 32 bits (the largest weight and scale),
+       take its edges. */
     const ScanCase cases[] = {
-        {"plain", {1, 1, 1}, 1, 256, false},
-        {"few levels, many ties", {1, 1, 1}, 1, 4, false},
-        {"Build's weights", {30, 59, 11}, 1, 64, true},
-        {"blue heaviest", {1, 0, 7}, 1, 64, true},
-        {"one channel only", {0, 0, 3}, 1, 8, false},
-        {"scaled by 32", {1, 1, 1}, 32, 256, true},
-        {"largest weight and scale", {1024, 1024, 1024}, 256, 256, false},
+        {"plain", {1, 1, 1}, 1, 256, false, 0},
+        {"few levels, many ties", {1, 1, 1}, 1, 4, false, 0},
+        {"Build's weights", {30, 59, 11}, 1, 64, true, 0},
+        {"blue heaviest", {1, 0, 7}, 1, 64, true, 0},
+        {"one channel only", {0, 0, 3}, 1, 8, false, 0},
+        {"scaled by 32", {1, 1, 1}, 32, 256, true, 0},
+        {"largest weight and scale", {1024, 1024, 1024}, 256, 256, false, 0},
+        {"about ten candidates", {1, 1, 1}, 1, 256, true, 10},
+        {"one or two candidates", {30, 59, 11}, 1, 64, true, 1},
+        {"about twenty, many ties", {1, 1, 1}, 4, 6, true, 20},
     };
     std::mt19937 random(7);
     for (const ScanCase& c : cases) {
@@ -47,11 +66,14 @@ TEST(NearestInteger, TheWalkGivesThePlainScansEntry) {
         bool candidate[256];
         for (int j = 0; j < 256; ++j) {
             for (int k = 0; k < 3; ++k) rgb[j][k] = static_cast<std::uint8_t>((random() >> 8) % c.levels);
-            candidate[j] = !c.masked || (random() >> 8) % 3 != 0;
+            candidate[j] = !c.masked || (c.kept > 0 ? static_cast<int>((random() >> 8) % 256) < c.kept
+                                                    : (random() >> 8) % 3 != 0);
         }
         candidate[0] = !c.masked;   /* a masked search whose lowest entry is not 0 */
+        candidate[200] = candidate[200] || c.masked;   /* and never an empty one */
         NearestIntegerSet set;
-        nearest_integer_prepare(&set, rgb, 256, c.masked ? candidate : nullptr, c.weights, c.scale);
+        nearest_integer_prepare(&set, rgb, 256, c.masked ? candidate : nullptr, c.weights, c.scale, GetParam());
+        EXPECT_EQ(set.path, GetParam()) << c.name;
         int lowest = 0;
         while (c.masked && !candidate[lowest]) ++lowest;
         EXPECT_EQ(set.lowest, lowest) << c.name;
@@ -74,6 +96,9 @@ TEST(NearestInteger, TheWalkGivesThePlainScansEntry) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, NearestIntegerPaths, testing::ValuesIn(walk_paths()),
+                         [](const testing::TestParamInfo<SimdPath>& info) { return std::string(simd_path_name(info.param)); });
 
 /* The memo gives the search's answer, for targets asked again and for
    targets it cannot hold; one memo per kind of start. */
