@@ -105,9 +105,6 @@ void import_bench(benchmark::State& state, const char* format, int width, int he
         photo = made_photo(format, width, height);
     } else if (const char* given = std::getenv("QUORVEL_BENCH_PHOTO")) {
         photo = given;
-    } else {
-        state.SkipWithError("set QUORVEL_BENCH_PHOTO for a photo of your own");
-        return;
     }
     char folder[] = "/tmp/quorvel-import-bench-XXXXXX";
     if (photo.empty() || !mkdtemp(folder)) {
@@ -150,5 +147,11 @@ BENCHMARK_CAPTURE(import_bench, 24mp, "jpeg", 6000, 4000)
     ->Name("photo_import_process/24MP")->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(import_bench, 12mp_png, "png", 4000, 3000)
     ->Name("photo_import_process/12MP_PNG")->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_CAPTURE(import_bench, given, "", 0, 0)
-    ->Name("photo_import_process/QUORVEL_BENCH_PHOTO")->Unit(benchmark::kMillisecond)->UseManualTime();
+/* A photo of one's own, timed the same way, only when one is named. */
+const bool given_photo_timed = [] {
+    if (!std::getenv("QUORVEL_BENCH_PHOTO")) return false;
+    benchmark::RegisterBenchmark("photo_import_process/QUORVEL_BENCH_PHOTO", import_bench, "", 0, 0)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+    return true;
+}();

@@ -189,7 +189,7 @@ bool read_jasc(const std::uint8_t* data, std::size_t size, EnginePalette* palett
     if (lines.size() < 3) return refuse(error, "a truncated JASC-PAL palette (no version and colour count lines)");
     if (lines[1] != "0100")
         return refuse(error, "a JASC-PAL palette of version \"" + lines[1] + "\" (harnex reads 0100)");
-    int count_value[1];
+    int count_value[1] = {0};
     std::string rest;
     if (numbers(lines[2], 1, 256, count_value, &rest) < 1 || !blank(rest) || count_value[0] < 1)
         return refuse(error,
