@@ -81,7 +81,6 @@ async function pageText(page) {
   return page.evaluate(() => [document.body.dataset.status, document.getElementById('console').textContent]);
 }
 
-
 /* Counts the program instances alive at once (the page's data-programs,
    every value it ever held) and the photo decodes the browser was asked
    for, from the page's first script on. */
