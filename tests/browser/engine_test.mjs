@@ -8,34 +8,15 @@
    no palette shows harnex's own message.
 
    usage: node engine_test.mjs --site DIR --native-bin DIR --work DIR */
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { check, parseArguments, runOnSite, watch } from './page_checks.mjs';
 
-const options = parseArguments(process.argv.slice(2));
-const site = path.resolve(options.site);
-const nativeBin = path.resolve(options['native-bin']);
-const work = path.resolve(options.work);
-const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
-
-function parseArguments(args) {
-  const result = {};
-  for (let i = 0; i < args.length; i += 2) {
-    if (!args[i].startsWith('--') || i + 1 >= args.length) usage(`bad argument ${args[i]}`);
-    result[args[i].slice(2)] = args[i + 1];
-  }
-  for (const required of ['site', 'native-bin', 'work']) if (!result[required]) usage(`--${required} is missing`);
-  return result;
-}
-
-function usage(problem) {
-  console.error(`engine_test: ${problem}\nusage: node engine_test.mjs --site DIR --native-bin DIR --work DIR`);
-  process.exit(2);
-}
-
-function check(condition, message) {
-  if (!condition) throw new Error(message);
-}
+const options = parseArguments(process.argv.slice(2), 'engine_test');
+const site = options.site;
+const nativeBin = options['native-bin'];
+const work = options.work;
 
 /* ---- the native program and the palettes ---- */
 
@@ -77,26 +58,8 @@ function palettes() {
 
 /* ---- the page ---- */
 
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const server = spawn('/usr/bin/python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1'],
-      { cwd: site, stdio: ['ignore', 'pipe', 'pipe'] });
-    let seen = '';
-    server.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const port = /port (\d+)/.exec(seen);
-      if (port) resolve({ server, url: `http://127.0.0.1:${port[1]}` });
-    });
-    server.on('exit', (code) => reject(new Error(`the static server ended (${code}): ${seen}`)));
-  });
-}
-
-const pageProblems = [];
-
 async function openPanel(browser, url) {
-  const page = await browser.newPage();
-  page.on('console', (m) => { if (m.type() === 'error') pageProblems.push(`console: ${m.text()}`); });
-  page.on('pageerror', (e) => pageProblems.push(e.message));
+  const page = watch(await browser.newPage(), 'harnex.html');
   await page.goto(`${url}/harnex.html`);
   await page.waitForFunction(() => document.getElementById('engine-panel').dataset.state === 'idle');
   /* Every harnex instance started, and the most alive at once. */
@@ -250,39 +213,9 @@ async function refusal(browser, url) {
   await page.close();
 }
 
-async function main() {
-  fs.mkdirSync(work, { recursive: true });
-  const { chromium } = await import('playwright-core');
-  const browser = await chromium.launch({ executablePath: chromiumPath });
-  const { server, url } = await startServer();
-  const files = palettes();
-  const tests = [['engine panel: every format\'s files equal native harnex\'s', everyFormat],
-    ['engine panel: two clicks at once, one build at a time, the last settings win', twoClicksAtOnce],
-    ['engine panel: a file that is no palette shows harnex\'s message', refusal]];
-  let failed = 0;
-  try {
-    for (const [name, test] of tests) {
-      const started = Date.now();
-      try {
-        await test(browser, url, files);
-        console.log(`ok   ${name} (${Date.now() - started} ms)`);
-      } catch (error) {
-        ++failed;
-        console.log(`FAIL ${name}: ${error.message}`);
-      }
-    }
-    if (pageProblems.length) {
-      ++failed;
-      console.log(`FAIL the page reported errors:\n  ${pageProblems.join('\n  ')}`);
-    }
-  } finally {
-    await browser.close();
-    server.kill();
-  }
-  process.exit(failed ? 1 : 0);
-}
-
-main().catch((error) => {
-  console.error(`engine_test: ${error.message || error}`);
-  process.exit(1);
-});
+runOnSite('engine_test', options, [
+  ['engine panel: every format\'s files equal native harnex\'s', everyFormat],
+  ['engine panel: two clicks at once, one build at a time, the last settings win', twoClicksAtOnce],
+  ['engine panel: a file that is no palette shows harnex\'s message', refusal],
+].map(([name, test]) => [name, ({ browser, server, files }) => test(browser, server.url, files)]),
+() => ({ files: palettes() }));

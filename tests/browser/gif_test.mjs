@@ -9,45 +9,26 @@
    files and path, byte for byte.
 
    usage: node gif_test.mjs --site DIR --native-bin DIR --work DIR */
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
+import {
+  canvasRgba, check, nativePrograms, parseArguments, runOnSite, watch,
+} from './page_checks.mjs';
 import { readPcxAsRgba } from './pcx.mjs';
 
-const options = {};
-for (let i = 2; i + 1 < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-for (const required of ['site', 'native-bin', 'work']) {
-  if (!options[required]) {
-    console.error(`gif_test: --${required} is missing\nusage: node gif_test.mjs --site DIR --native-bin DIR --work DIR`);
-    process.exit(2);
-  }
-}
-const site = path.resolve(options.site);
-const nativeBin = path.resolve(options['native-bin']);
-const work = path.resolve(options.work);
-const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
+const options = parseArguments(process.argv.slice(2), 'gif_test');
+const site = options.site;
+const nativeBin = options['native-bin'];
+const work = options.work;
 const steps = 200;
 
-function check(condition, message) {
-  if (!condition) throw new Error(message);
-}
+const { folderWith, run } = nativePrograms(nativeBin, work);
 
-let folders = 0;
-/* A fresh folder holding `files` ({ name: Buffer }). */
-function folderWith(files) {
-  const folder = path.join(work, `run${++folders}`);
-  fs.rmSync(folder, { recursive: true, force: true });
-  fs.mkdirSync(folder, { recursive: true });
-  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(folder, name), bytes);
-  return folder;
-}
-
+/* A native program that must succeed: its output. */
 function runNative(program, args, folder, env = {}) {
-  const result = spawnSync(path.join(nativeBin, program), args, {
-    cwd: folder, encoding: 'latin1', input: '', env: { ...process.env, QUORVEL_VIDEO: 'headless', ...env },
-  });
-  if (result.error) throw new Error(`native ${program}: ${result.error.message}`);
+  const result = run(program, args, folder, env);
   if (result.status !== 0) throw new Error(`native ${program} ${args.join(' ')} failed (${result.status}): ${result.stderr}`);
   return result.stdout;
 }
@@ -80,38 +61,6 @@ function nativeFrameAt(files, x, y) {
   fs.writeFileSync(path.join(folder, 'mouse.txt'), `${x} ${y} 2\n`);
   runNative('quorvel', [], folder, { QUORVEL_MOUSE: 'mouse.txt', QUORVEL_SNAPSHOT: 'frame.pcx' });
   return readPcxAsRgba(fs.readFileSync(path.join(folder, 'frame.pcx')));
-}
-
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const server = spawn('/usr/bin/python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1'],
-      { cwd: site, stdio: ['ignore', 'pipe', 'pipe'] });
-    let seen = '';
-    server.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const port = /port (\d+)/.exec(seen);
-      if (port) resolve({ server, url: `http://127.0.0.1:${port[1]}` });
-    });
-    server.on('exit', (code) => reject(new Error(`the static server ended (${code}): ${seen}`)));
-  });
-}
-
-const problems = [];
-function watch(page, name) {
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(`${name}: console: ${m.text()}`); });
-  page.on('pageerror', (e) => problems.push(`${name}: ${e.message}`));
-  return page;
-}
-
-async function canvasRgba(page) {
-  const base64 = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = '';
-    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-    return btoa(text);
-  });
-  return Buffer.from(base64, 'base64');
 }
 
 /* Polls the canvas until `accept` takes it; the guard only catches a page
@@ -217,41 +166,8 @@ async function generatorPage(browser, url) {
   await page.close();
 }
 
-async function main() {
-  fs.mkdirSync(work, { recursive: true });
-  let chromium;
-  try {
-    ({ chromium } = await import('playwright-core'));
-  } catch {
-    throw new Error('playwright-core is not installed: run npm ci --prefix tests/browser (make browser-deps does)');
-  }
-  const browser = await chromium.launch({ executablePath: chromiumPath });
-  const { server, url } = await startServer();
-  let failed = 0;
-  try {
-    for (const [name, test] of [['demo page: on the path, a loop saved as GIF, the pointer takes over', demoPage],
-      ['generator page: a PCX lit, a loop saved as GIF', generatorPage]]) {
-      const started = Date.now();
-      try {
-        const result = await test(browser, url);
-        console.log(`ok   ${name} (${Date.now() - started} ms)${result ? `: quorvel.gif has ${result} bytes` : ''}`);
-      } catch (error) {
-        ++failed;
-        console.log(`FAIL ${name}: ${error.message}`);
-      }
-    }
-    if (problems.length) {
-      ++failed;
-      console.log(`FAIL the pages reported errors:\n  ${problems.join('\n  ')}`);
-    }
-  } finally {
-    await browser.close();
-    server.kill();
-  }
-  process.exit(failed ? 1 : 0);
-}
-
-main().catch((error) => {
-  console.error(`gif_test: ${error.message || error}`);
-  process.exit(1);
-});
+runOnSite('gif_test', options, [
+  ['demo page: on the path, a loop saved as GIF, the pointer takes over',
+    async ({ browser, server }) => `quorvel.gif has ${await demoPage(browser, server.url)} bytes`],
+  ['generator page: a PCX lit, a loop saved as GIF', ({ browser, server }) => generatorPage(browser, server.url)],
+]);

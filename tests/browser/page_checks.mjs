@@ -1,4 +1,4 @@
-/* page_checks.mjs - what the offline and relief tests share: their
+/* page_checks.mjs - what the browser tests share: their
    command line, a static server they can take down, the native programs
    the pages are held to, and the checks of what a page shows and offers.
 
@@ -9,10 +9,11 @@ import http from 'node:http';
 import path from 'node:path';
 import { readPcxAsRgba } from './pcx.mjs';
 
-export function parseArguments(args, test) {
+/* `more` names the options a test takes besides the three, for its usage line. */
+export function parseArguments(args, test, more = '') {
   const result = {};
   const usage = (problem) => {
-    console.error(`${test}: ${problem}\nusage: node ${test}.mjs --site DIR --native-bin DIR --work DIR`);
+    console.error(`${test}: ${problem}\nusage: node ${test}.mjs --site DIR --native-bin DIR --work DIR${more}`);
     process.exit(2);
   };
   for (let i = 0; i < args.length; i += 2) {
@@ -208,7 +209,10 @@ export function currentJob(page) {
   return page.evaluate(() => Number(document.body.dataset.job));
 }
 
-/* The three files the generator page offers, read from their links. */
+/* The three files the generator page offers once a picture is lit: each
+   link shown, naming its file, and the bytes it holds, read from the link
+   (Chromium may drop one of a page's many downloads clicked one after
+   another, so a test clicks one for real only where it must). */
 export async function offeredFiles(page) {
   const files = {};
   for (const [id, name] of [['#download-picture', 'vf2.pcx'], ['#download-height', 'vf2bw.pcx'], ['#download', 'FOG.TBL']]) {
@@ -220,7 +224,8 @@ export async function offeredFiles(page) {
       for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
       return { shown: true, name: a.getAttribute('download'), bytes: btoa(text) };
     }, id);
-    check(link.shown && link.name === name, `${id} does not offer ${name}`);
+    check(link.shown, `${id} is not offered`);
+    check(link.name === name, `${id} downloads ${link.name}, not ${name}`);
     files[name] = Buffer.from(link.bytes, 'base64');
   }
   return files;
@@ -245,8 +250,9 @@ export async function launchChromium(profile) {
   return chromium.launch({ executablePath });
 }
 
-/* Runs each [name, test] in turn with `context` ({ browser, ... }); the
-   process's status says whether all passed and no page reported an error. */
+/* Runs each [name, test] in turn with `context` ({ browser, ... }); a
+   test may return a note for its ok line.  The process's status says
+   whether all passed and no page reported an error. */
 export async function runTests(tests, setUp, tearDown) {
   let failed = 0;
   const context = await setUp();
@@ -254,8 +260,8 @@ export async function runTests(tests, setUp, tearDown) {
     for (const [name, test] of tests) {
       const started = Date.now();
       try {
-        await test(context);
-        console.log(`ok   ${name} (${Date.now() - started} ms)`);
+        const note = await test(context);
+        console.log(`ok   ${name} (${Date.now() - started} ms)${note ? `: ${note}` : ''}`);
       } catch (error) {
         ++failed;
         console.log(`FAIL ${name}: ${error.message}`);
@@ -269,4 +275,20 @@ export async function runTests(tests, setUp, tearDown) {
     await tearDown(context);
   }
   process.exit(failed ? 1 : 0);
+}
+
+/* runTests with a browser and the site served ({ browser, server } and
+   what `more` adds), the work folder made first; a set-up that fails ends
+   the process with status 1, saying so as `test`. */
+export function runOnSite(test, options, tests, more = () => ({})) {
+  runTests(tests, async () => {
+    fs.mkdirSync(options.work, { recursive: true });
+    return { browser: await launchChromium(), server: await startServer(options.site), ...more() };
+  }, async ({ browser, server }) => {
+    await browser.close();
+    await server.close();
+  }).catch((error) => {
+    console.error(`${test}: ${error.message || error}`);
+    process.exit(1);
+  });
 }

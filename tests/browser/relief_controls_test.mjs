@@ -10,10 +10,9 @@
    is printed, never asserted.
 
    usage: node relief_controls_test.mjs --site DIR --native-bin DIR --work DIR */
-import fs from 'node:fs';
 import {
-  check, currentJob, expectCanvas, launchChromium, nativePrograms, offeredFiles, parseArguments, pointOnCanvas,
-  runTests, startServer, waitFor, waitForDemo, watch,
+  check, currentJob, expectCanvas, nativePrograms, offeredFiles, parseArguments, pointOnCanvas, runOnSite, waitFor,
+  waitForDemo, watch,
 } from './page_checks.mjs';
 
 const options = parseArguments(process.argv.slice(2), 'relief_controls_test');
@@ -236,14 +235,8 @@ async function relightTime({ browser, server }) {
   }
 }
 
-runTests([
+runOnSite('relief_controls_test', options, [
   ['the controls take the importer\'s ranges; each change as native quorvel-import makes it', changes],
   ['changes faster than they are lit: the last one shown and offered', lastChangeWins],
   ['a 12-megapixel photo relit by a relief change, timed', relightTime],
-], async () => {
-  fs.mkdirSync(options.work, { recursive: true });
-  return { browser: await launchChromium(), server: await startServer(options.site) };
-}, async ({ browser, server }) => {
-  await browser.close();
-  await server.close();
-});
+]);

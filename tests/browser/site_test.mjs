@@ -7,56 +7,25 @@
    FOG.TBL, the texts are what the native programs print.
 
    usage: node site_test.mjs --site DIR --native-bin DIR --work DIR [--screenshot FILE] */
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
   exifSegment, headerOnly, jpegWithExifTail, jpegWithSegments, pngWithOrientation, webpWithOrientation,
 } from './crafted_photos.mjs';
+import {
+  canvasRgba, check, nativePrograms, offeredFiles, parseArguments, pointOnCanvas, runOnSite, watch,
+} from './page_checks.mjs';
 import { readPcxAsRgba } from './pcx.mjs';
 
-const options = parseArguments(process.argv.slice(2));
-const site = path.resolve(options.site);
-const nativeBin = path.resolve(options['native-bin']);
-const work = path.resolve(options.work);
-const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
-
-function parseArguments(args) {
-  const result = {};
-  for (let i = 0; i < args.length; i += 2) {
-    if (!args[i].startsWith('--') || i + 1 >= args.length) usage(`bad argument ${args[i]}`);
-    result[args[i].slice(2)] = args[i + 1];
-  }
-  for (const required of ['site', 'native-bin', 'work']) if (!result[required]) usage(`--${required} is missing`);
-  return result;
-}
-
-function usage(problem) {
-  console.error(`site_test: ${problem}\nusage: node site_test.mjs --site DIR --native-bin DIR --work DIR [--screenshot FILE]`);
-  process.exit(2);
-}
+const options = parseArguments(process.argv.slice(2), 'site_test', ' [--screenshot FILE]');
+const site = options.site;
+const nativeBin = options['native-bin'];
+const work = options.work;
 
 /* ---- the native programs ---- */
 
-let runs = 0;
-
-/* A fresh folder holding `files` ({ name: source path }). */
-function folderWith(files) {
-  const folder = path.join(work, `run${++runs}`);
-  fs.rmSync(folder, { recursive: true, force: true });
-  fs.mkdirSync(folder, { recursive: true });
-  for (const [name, source] of Object.entries(files)) fs.copyFileSync(source, path.join(folder, name));
-  return folder;
-}
-
-function runNative(program, args, folder, env, input) {
-  const result = spawnSync(path.join(nativeBin, program), args, {
-    cwd: folder, input: input ?? '', encoding: 'latin1',
-    env: { ...process.env, QUORVEL_VIDEO: 'headless', ...env },
-  });
-  if (result.error) throw new Error(`native ${program}: ${result.error.message}`);
-  return { status: result.status, stdout: result.stdout, stderr: result.stderr };
-}
+const { folderWith, run: runNative } = nativePrograms(nativeBin, work);
 
 /* The demo's last frame, as RGBA, with the light at driver (x, y): the
    frame drawn at the read that also ends the run. */
@@ -71,39 +40,6 @@ function nativeDemoFrame(pictures, x, y) {
 }
 
 /* ---- the page ---- */
-
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const server = spawn('/usr/bin/python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1'],
-      { cwd: site, stdio: ['ignore', 'pipe', 'pipe'] });
-    let seen = '';
-    server.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const port = /port (\d+)/.exec(seen);
-      if (port) resolve({ server, url: `http://127.0.0.1:${port[1]}` });
-    });
-    server.on('exit', (code) => reject(new Error(`the static server ended (${code}): ${seen}`)));
-  });
-}
-
-/* Console errors and uncaught exceptions of every page, for the final check. */
-const pageProblems = [];
-function watch(page, name) {
-  page.on('console', (m) => { if (m.type() === 'error') pageProblems.push(`${name}: console: ${m.text()}`); });
-  page.on('pageerror', (e) => pageProblems.push(`${name}: ${e.message}`));
-  return page;
-}
-
-async function canvasRgba(page) {
-  const base64 = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = '';
-    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-    return btoa(text);
-  });
-  return Buffer.from(base64, 'base64');
-}
 
 function describeDifference(actual, expected) {
   if (actual.length !== expected.length) return `${actual.length} bytes, expected ${expected.length}`;
@@ -144,26 +80,6 @@ async function waitForState(page, state, what, timeout = 15000) {
 async function pageText(page) {
   return page.evaluate(() => [document.body.dataset.status, document.getElementById('console').textContent]);
 }
-
-function check(condition, message) {
-  if (!condition) throw new Error(message);
-}
-
-/* A point inside the canvas in whole client pixels, and the driver
-   position the mouse driver must report for it. */
-async function pointOnCanvas(page, fx, fy) {
-  const box = await page.evaluate(() => {
-    const r = document.getElementById('screen').getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height };
-  });
-  /* 1 stands for the box's last whole pixel. */
-  const at = (start, size, f) => (f >= 1 ? Math.ceil(start + size) - 1 : Math.ceil(start + f * size));
-  const clientX = at(box.left, box.width, fx), clientY = at(box.top, box.height, fy);
-  const x = Math.min(639, Math.floor(((clientX - box.left) * 640) / box.width));
-  const y = Math.min(199, Math.floor(((clientY - box.top) * 200) / box.height));
-  return { clientX, clientY, x, y };
-}
-
 
 /* Counts the program instances alive at once (the page's data-programs,
    every value it ever held) and the photo decodes the browser was asked
@@ -514,28 +430,6 @@ async function waitForDemo(page, what, since = 0, timeout = 60000) {
   });
 }
 
-/* The three files the page offers once a picture is lit: each link shown,
-   naming its file, and the bytes it holds.  (Clicked one after another,
-   Chromium's limit on a page's many downloads may drop one now and then,
-   so the bytes are read from the link; generatorPage clicks one for real.) */
-async function offeredFiles(page) {
-  const files = {};
-  for (const [id, name] of [['#download-picture', 'vf2.pcx'], ['#download-height', 'vf2bw.pcx'], ['#download', 'FOG.TBL']]) {
-    const link = await page.evaluate(async (i) => {
-      const a = document.querySelector(i);
-      if (!a.href || !a.checkVisibility()) return { shown: false };
-      const bytes = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
-      let text = '';
-      for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
-      return { shown: true, name: a.getAttribute('download'), bytes: btoa(text) };
-    }, id);
-    check(link.shown, `${id} is not offered`);
-    check(link.name === name, `${id} downloads ${link.name}, not ${name}`);
-    files[name] = Buffer.from(link.bytes, 'base64');
-  }
-  return files;
-}
-
 /* The lit picture with the light where `fx`, `fy` of the canvas is
    touched (or the mouse is), against native quorvel on the files the page
    offers. */
@@ -851,60 +745,16 @@ async function photoLastChoiceWins(browser, url) {
   await context.close();
 }
 
-/* Playwright and the system's Chromium, or a message saying what to install. */
-async function launchChromium() {
-  let chromium;
-  try {
-    ({ chromium } = await import('playwright-core'));
-  } catch (error) {
-    if (error.code !== 'ERR_MODULE_NOT_FOUND') throw error;
-    throw new Error('playwright-core is not installed: run npm ci --prefix tests/browser (make browser-deps does)');
-  }
-  if (!fs.existsSync(chromiumPath)) {
-    throw new Error(`no Chromium at ${chromiumPath}: install Debian's chromium (make deps), or name another in CHROMIUM`);
-  }
-  return chromium.launch({ executablePath: chromiumPath });
-}
-
-async function main() {
-  fs.mkdirSync(work, { recursive: true });
-  const browser = await launchChromium();
-  const { server, url } = await startServer();
-  const tests = [['demo page: frames, pointer, right click, End, Run again', demoPage],
-    ['demo page: Run again in bursts, one demo at a time, End', demoPageRestarts],
-    ['demo page: touch', touchPage], ['both pages opened from disk say how to serve them', pagesFromDisk],
-    ['generator page: table, key, its files, lit, refusal', generatorPage],
-    ['generator page on a phone (390 x 844, touch): layout, a PCX and a photo lit, a refusal in sight',
-      (b, u) => generatorAtSize(b, u, 390, 844, true)],
-    ['generator page at 1280 x 800: layout, a PCX and a photo lit, a later height picture, a refusal in sight',
-      (b, u) => generatorAtSize(b, u, 1280, 800, false)],
-    ['generator page: a photo imported and lit, orientation as the native importer reads it, a non-picture refused', photoPage],
-    ['generator page: a photo too large refused by its header before decoding', photoRefusedBySize],
-    ['generator page: the last photo chosen wins', photoLastChoiceWins]];
-  let failed = 0;
-  try {
-    for (const [name, test] of tests) {
-      const started = Date.now();
-      try {
-        await test(browser, url);
-        console.log(`ok   ${name} (${Date.now() - started} ms)`);
-      } catch (error) {
-        ++failed;
-        console.log(`FAIL ${name}: ${error.message}`);
-      }
-    }
-    if (pageProblems.length) {
-      ++failed;
-      console.log(`FAIL the pages reported errors:\n  ${pageProblems.join('\n  ')}`);
-    }
-  } finally {
-    await browser.close();
-    server.kill();
-  }
-  process.exit(failed ? 1 : 0);
-}
-
-main().catch((error) => {
-  console.error(`site_test: ${error.message || error}`);
-  process.exit(1);
-});
+runOnSite('site_test', options, [
+  ['demo page: frames, pointer, right click, End, Run again', demoPage],
+  ['demo page: Run again in bursts, one demo at a time, End', demoPageRestarts],
+  ['demo page: touch', touchPage], ['both pages opened from disk say how to serve them', pagesFromDisk],
+  ['generator page: table, key, its files, lit, refusal', generatorPage],
+  ['generator page on a phone (390 x 844, touch): layout, a PCX and a photo lit, a refusal in sight',
+    (b, u) => generatorAtSize(b, u, 390, 844, true)],
+  ['generator page at 1280 x 800: layout, a PCX and a photo lit, a later height picture, a refusal in sight',
+    (b, u) => generatorAtSize(b, u, 1280, 800, false)],
+  ['generator page: a photo imported and lit, orientation as the native importer reads it, a non-picture refused', photoPage],
+  ['generator page: a photo too large refused by its header before decoding', photoRefusedBySize],
+  ['generator page: the last photo chosen wins', photoLastChoiceWins],
+].map(([name, test]) => [name, async ({ browser, server }) => { await test(browser, server.url); }]));
