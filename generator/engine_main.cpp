@@ -49,22 +49,23 @@ struct Output {
     Bytes bytes;
 };
 
-/* Two of the run's files that are one: the second would overwrite the first. */
+/* "-" is standard output, as for most tools. */
+std::string file_name(const std::string& path) { return path == "-" ? "/dev/stdout" : path; }
+
+/* Two of the run's files that are one ("-" and /dev/stdout included): the
+   second would overwrite the first. */
 std::string clashing_names(const EngineCommand& c, const std::vector<Output*>& outputs) {
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        if (same_file(c.palette, outputs[i]->path))
+        if (same_file(c.palette, file_name(outputs[i]->path)))
             return outputs[i]->what + std::string(" ") + outputs[i]->path +
                    " is PALETTE itself: writing it would destroy the palette; name another file";
         for (std::size_t j = i + 1; j < outputs.size(); ++j)
-            if (same_file(outputs[i]->path, outputs[j]->path))
+            if (same_file(file_name(outputs[i]->path), file_name(outputs[j]->path)))
                 return outputs[i]->what + std::string(" and ") + outputs[j]->what + " both name " + outputs[j]->path +
                        "; give each its own file";
     }
     return "";
 }
-
-/* "-" is standard output, as for most tools. */
-std::string file_name(const std::string& path) { return path == "-" ? "/dev/stdout" : path; }
 
 std::string shown_name(const std::string& path) { return path == "-" ? "standard output" : path; }
 
@@ -173,10 +174,18 @@ std::string difference_words(const TableDifference& d) {
     return "(" + where + ", expected " + std::to_string(d.expected) + ", found " + found + ")";
 }
 
+/* The preview of a check or report (a build writes its own with its other
+   outputs). */
 bool write_preview(const EngineCommand& c, const EnginePalette& palette, const Bytes& table, std::string* error) {
     if (c.preview.empty()) return true;
     if (same_file(c.preview, c.palette) || same_file(c.preview, c.table)) {
         *error = "--preview " + c.preview + " is PALETTE or TABLE itself; name another file";
+        return false;
+    }
+    /* The check's or report's own words go to standard output. */
+    if (to_standard_output(c.preview)) {
+        const char* words = c.action == EngineAction::verify ? "check" : "report";
+        *error = "--preview " + c.preview + " is standard output, where the " + words + " is printed; name a file";
         return false;
     }
     const Bytes png = table_preview_png(palette, table_layout(c.options), table.data(), table.size());

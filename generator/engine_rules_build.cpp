@@ -48,7 +48,9 @@ void build_build_rules(const EnginePalette& palette, const TableOptions& options
     }
 
     /* Entry (i, j), byte i * 256 + j: colour i moved ratio / 256 of the way
-       to colour j, the shift rounding toward minus infinity. */
+       to colour j: half a step added, then the arithmetic shift, which
+       rounds toward minus infinity (so a halfway difference rounds up, also
+       when it is negative). */
     std::uint8_t* translucency = shades + 256 * n;
     const int ratio = options.translucency;
     for (int i = 0; i < 256; ++i)

@@ -16,7 +16,12 @@ bool read_input_file(const std::string& path, std::vector<std::uint8_t>* bytes, 
         return false;
     }
     struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || std::uint64_t(st.st_size) > input_file_max_bytes) {
+    if (fstat(fileno(f), &st) != 0) {
+        *error = open_failure_reason(errno);
+        std::fclose(f);
+        return false;
+    }
+    if (std::uint64_t(st.st_size) > input_file_max_bytes) {
         std::fclose(f);
         *error = "larger than the " + with_commas(input_file_max_bytes) + " bytes harnex reads";
         return false;
@@ -47,8 +52,3 @@ bool same_file(const std::string& a, const std::string& b) {
     return !ea && !eb && pa == pb;
 }
 
-std::string with_commas(std::uint64_t n) {
-    std::string digits = std::to_string(n);
-    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(std::size_t(at), ",");
-    return digits;
-}

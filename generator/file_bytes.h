@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "process/number_text.h"
+
 /* The largest input read: a whole WAD of a commercial game fits many
    times over. */
 constexpr std::size_t input_file_max_bytes = 256u << 20;
@@ -21,6 +23,3 @@ bool read_input_file(const std::string& path, std::vector<std::uint8_t>* bytes, 
    both exist (links and other spellings included), else the same path
    once made absolute and normal.  Reads only the file system's names. */
 bool same_file(const std::string& a, const std::string& b);
-
-/* `n` with a comma between each three digits: "65,535". */
-std::string with_commas(std::uint64_t n);

@@ -15,15 +15,6 @@ double linear_to_srgb(double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * st
 
 }  // namespace
 
-std::string with_commas(std::int64_t n) {
-    std::string digits = std::to_string(n), out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 std::string picture_size_problem(std::int64_t width, std::int64_t height, std::int64_t max_pixels) {
     std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
     if (width <= 0 || height <= 0) return "the picture is empty (" + size + ")";

@@ -37,6 +37,7 @@
 #pragma once
 
 #include "importer/photo.h"
+#include "process/number_text.h"
 
 /* The PNG decoder, like the WebP one, is told whether the picture will
    be turned (`swapped`) so that its reduction is reckoned on the upright
@@ -68,9 +69,6 @@ bool decode_webp(const std::uint8_t* data, std::size_t size, std::optional<FitMo
    its 200 rows)", ... */
 bool decode_pcx_photo(const std::uint8_t* data, std::size_t size, Photo* photo, std::string* error,
                       std::int64_t max_pixels);
-
-/* n with a comma between groups of three digits: "50,000,000". */
-std::string with_commas(std::int64_t n);
 
 /* "W x H pixels, more than the N accepted" when width * height exceeds
    max_pixels, "0 x 0 pixels" style text for an empty picture; empty when

@@ -161,6 +161,8 @@ done <<'EOF'
 --format doom-colormap ramps.pcx -o ramps.pcx|harnex: -o ramps.pcx is PALETTE itself: writing it would destroy the palette; name another file; nothing written
 --format doom-colormap ramps.pcx -o ../bad/./ramps.pcx|harnex: -o ../bad/./ramps.pcx is PALETTE itself: writing it would destroy the palette; name another file; nothing written
 --format doom-colormap ramps.pcx --wad COLORMAP.lmp|harnex: -o and --wad both name COLORMAP.lmp; give each its own file; nothing written
+--format doom-colormap ramps.pcx -o - --wad /dev/stdout|harnex: -o and --wad both name /dev/stdout; give each its own file; nothing written
+--verify --format doom-colormap --preview /dev/stdout ramps.pcx COLORMAP.lmp|harnex: --preview /dev/stdout is standard output, where the check is printed; name a file
 EOF
 # A link to the palette is the palette too.
 ln -s ramps.pcx link.pcx

@@ -9,40 +9,30 @@
 #include <string>
 
 #include "generator/engine_table.h"
+#include "generator/wad_file.h"
 #include "test_support.h"
 
 namespace {
 
-/* A lump of a WAD by name: the first of that name, empty when there is
-   none or the directory points outside the file. */
+/* A lump of a WAD by name, as harnex finds it; empty when there is none. */
 std::vector<std::uint8_t> wad_lump(const std::vector<std::uint8_t>& wad, const char* name) {
-    auto int32_at = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(wad[at] | wad[at + 1] << 8 | wad[at + 2] << 16 | wad[at + 3] << 24);
-    };
-    if (wad.size() < 12 || (std::memcmp(wad.data(), "IWAD", 4) != 0 && std::memcmp(wad.data(), "PWAD", 4) != 0))
-        return {};
-    const std::size_t lumps = int32_at(4), directory = int32_at(8);
-    if (directory > wad.size() || lumps > (wad.size() - directory) / 16) return {};
-    for (std::size_t i = 0; i < lumps; ++i) {
-        const std::size_t entry = directory + 16 * i;
-        char lump_name[9] = {};
-        std::memcpy(lump_name, &wad[entry + 8], 8);
-        if (std::strcmp(lump_name, name) != 0) continue;
-        const std::size_t start = int32_at(entry), size = int32_at(entry + 4);
-        if (start > wad.size() || size > wad.size() - start) return {};
-        return std::vector<std::uint8_t>(wad.begin() + start, wad.begin() + start + size);
-    }
-    return {};
+    const std::uint8_t* lump = nullptr;
+    std::size_t size = 0;
+    std::string error;
+    if (!find_wad_lump(wad.data(), wad.size(), name, &lump, &size, &error)) return {};
+    return std::vector<std::uint8_t>(lump, lump + size);
 }
 
 /* The first of the roots (QUORVEL_FREEDOOM_ROOTS, colon-separated, each
-   ending in /) under which Freedoom's WADs are, or empty. */
+   ending in /) under which both of Freedoom's WADs are, or empty. */
 std::string freedoom_root() {
     const char* roots = std::getenv("QUORVEL_FREEDOOM_ROOTS");
     std::stringstream list(roots ? roots : "/");
     std::string root;
     while (std::getline(list, root, ':'))
-        if (std::filesystem::exists(root + "usr/share/games/doom/freedoom2.wad")) return root;
+        if (std::filesystem::exists(root + "usr/share/games/doom/freedoom1.wad") &&
+            std::filesystem::exists(root + "usr/share/games/doom/freedoom2.wad"))
+            return root;
     return "";
 }
 
