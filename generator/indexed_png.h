@@ -8,12 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-/* PNG's and zlib's CRC-32 (the reflected 0xEDB88320 polynomial) of the
-   `size` bytes at `data`. */
-std::uint32_t png_crc32(const std::uint8_t* data, std::size_t size);
-
-/* zlib's Adler-32 of the `size` bytes at `data`. */
-std::uint32_t zlib_adler32(const std::uint8_t* data, std::size_t size);
+#include "toolkit/checksums.h"
 
 /* The whole PNG of a `width` x `height` picture (both at least 1) whose
    `width * height` row-major indexes are at `pixels`, with the `colours` (1..256) 8-bit RGB triples at

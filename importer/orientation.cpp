@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "toolkit/checksums.h"
+
 namespace {
 
 struct TiffReader {
@@ -79,15 +81,6 @@ int jpeg_orientation(const std::uint8_t* file, std::size_t size) {
     return 1;
 }
 
-std::uint32_t png_chunk_crc(const std::uint8_t* data, std::size_t size) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
 /* Chunks after the signature, up to the first IDAT; a chunk whose CRC
    does not match is passed over, as libpng drops a damaged ancillary one. */
 int png_orientation(const std::uint8_t* file, std::size_t size) {
@@ -97,7 +90,7 @@ int png_orientation(const std::uint8_t* file, std::size_t size) {
         if (length > size - at - 12) return 1;
         const std::uint8_t* type = file + at + 4;
         if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) return 1;
-        if (std::memcmp(type, "eXIf", 4) == 0 && png_chunk_crc(type, length + 4) == be32(type + 4 + length))
+        if (std::memcmp(type, "eXIf", 4) == 0 && png_crc32(type, length + 4) == be32(type + 4 + length))
             return tiff_orientation(type + 4, length);
         at += 12 + length;
     }

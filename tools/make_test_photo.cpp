@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "toolkit/checksums.h"
 #include "tools/photo_encoders.h"
 
 namespace {
@@ -54,15 +55,6 @@ void posterise(std::vector<std::uint8_t>* rgb) {
     for (std::uint8_t& v : *rgb) v = static_cast<std::uint8_t>((v * 5 + 127) / 255 * 51);
 }
 
-std::uint32_t crc32_of(const std::uint8_t* data, std::size_t size) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
 void put_be32(photo_encoders::Bytes* out, std::uint32_t v) {
     for (int n = 3; n >= 0; --n) out->push_back(static_cast<std::uint8_t>(v >> (8 * n)));
 }
@@ -72,7 +64,7 @@ void put_chunk(photo_encoders::Bytes* out, const char* kind, const photo_encoder
     std::size_t start = out->size();
     out->insert(out->end(), kind, kind + 4);
     out->insert(out->end(), data.begin(), data.end());
-    put_be32(out, crc32_of(out->data() + start, out->size() - start));
+    put_be32(out, png_crc32(out->data() + start, out->size() - start));
 }
 
 /* Signature, IHDR for width x height RGB, one stored zlib block of a few
