@@ -127,11 +127,19 @@ void import_demo_picture(const std::vector<std::uint8_t>& file, const Photo* hei
     finish_import(settings, result, progress);
 }
 
-bool write_import_folder(const std::string& folder, const ImportResult& result, std::string* error) {
+bool write_import_folder(const std::string& folder, const ImportResult& result, std::string* error,
+                         const char* fitted_name) {
     const DurableSetFile files[] = {{colour_picture_name, result.colour_file.data(), result.colour_file.size()},
                                     {height_picture_name, result.height_file.data(), result.height_file.size()},
-                                    {shade_table_name, result.table_file.data(), result.table_file.size()}};
-    /* Each replaces the file the demo would open for it. */
-    auto as_the_demo_finds_it = [](const std::string& path) { return pc_dos_resolve_name(path.c_str()); };
-    return write_durable_set(folder, files, 3, as_the_demo_finds_it, error);
+                                    {shade_table_name, result.table_file.data(), result.table_file.size()},
+                                    {fitted_name, result.fitted.data(), result.fitted.size()}};
+    /* The demo's three replace the files the demo would open for them; the
+       fitted picture is read back by its exact name. */
+    auto as_the_demo_finds_it = [](const std::string& path) {
+        const std::size_t slash = path.find_last_of('/');
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        const bool demo_file = name == colour_picture_name || name == height_picture_name || name == shade_table_name;
+        return demo_file ? pc_dos_resolve_name(path.c_str()) : path;
+    };
+    return write_durable_set(folder, files, fitted_name ? 4 : 3, as_the_demo_finds_it, error);
 }

@@ -90,6 +90,8 @@ std::vector<std::uint8_t> encode_height_file(const std::uint8_t* height);
    the same name, ignoring case as the demo finds it, and either all three
    are replaced or none, the folder removed again if it was made for them;
    no temporary is left.  A quit request (quit.h) seen before all three
-   are in leaves the old set.  False with the reason (naming the file or folder,
-   and what the folder holds now) in *error. */
-bool write_import_folder(const std::string& folder, const ImportResult& result, std::string* error);
+   are in leaves the old set.  A non-null `fitted_name` adds result.fitted
+   under that exact name (case kept) to the same set.  False with the reason
+   (naming the file or folder, and what the folder holds now) in *error. */
+bool write_import_folder(const std::string& folder, const ImportResult& result, std::string* error,
+                         const char* fitted_name = nullptr);

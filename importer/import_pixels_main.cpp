@@ -45,7 +45,8 @@
    --version) are refused with status 2: the page has no use for them.  A
    photo's import (a PCX imported as a photo too) also writes the fitted
    picture into fitted.rgb (320 x 200 8-bit RGB, ImportResult::fitted),
-   which the page keeps for the form below.
+   which the page keeps for the form below, in the same set as the three
+   (all four replaced, or none).
 
    quorvel-import --heights-only [--relief A] [--smooth S] FITTED remakes
    the height picture alone from FITTED, a fitted.rgb an import wrote
@@ -121,15 +122,11 @@ constexpr const char* fitted_picture_name = "fitted.rgb";
 
 int write_result(const char* name, int width, int height, const ImportResult& result, bool keep_fitted = false) {
     std::string error;
-    if (!write_import_folder(".", result, &error)) {
+    /* The fitted picture belongs to the three it was made with: all four
+       are replaced, or none. */
+    if (!write_import_folder(".", result, &error, keep_fitted ? fitted_picture_name : nullptr)) {
         std::fprintf(stderr, "quorvel-import: %s\n", error.c_str());
         return 1;
-    }
-    if (keep_fitted) {
-        std::FILE* f = std::fopen(fitted_picture_name, "wb");
-        const bool written = f && std::fwrite(result.fitted.data(), 1, result.fitted.size(), f) == result.fitted.size();
-        if ((f && std::fclose(f) != 0) || !written)
-            return refuse(name, std::string(fitted_picture_name) + ": " + std::strerror(errno));
     }
     std::printf("quorvel-import: %s (%d x %d) -> %s, %s, %s\n", name, width, height, colour_picture_name,
                 height_picture_name, shade_table_name);
@@ -137,13 +134,17 @@ int write_result(const char* name, int width, int height, const ImportResult& re
 }
 
 /* Writes decode_size for a width x height picture (as stored) meant for
-   `fit`; status 0, or 1 when the file cannot be written. */
+   `fit`, whole or not at all (durable_set.h); status 0, or 1 when the file
+   cannot be written. */
 int write_decode_size(const char* name, int width, int height, bool swapped, FitMode fit) {
     const int d = fit_reduction(width, height, swapped, fit);
-    std::FILE* f = std::fopen("decode_size", "w");
-    const bool ok = f && std::fprintf(f, "%d %d\n", (width + d - 1) / d, (height + d - 1) / d) > 0;
-    if (f && std::fclose(f) != 0) return refuse(name, std::string("decode_size: ") + std::strerror(errno));
-    if (!ok) return refuse(name, std::string("decode_size: ") + std::strerror(errno));
+    const std::string size = std::to_string((width + d - 1) / d) + " " + std::to_string((height + d - 1) / d) + "\n";
+    const DurableSetFile file{"decode_size", size.data(), size.size()};
+    std::string error;
+    if (!write_durable_set(".", &file, 1, nullptr, &error)) {
+        std::fprintf(stderr, "quorvel-import: %s: %s\n", name, error.c_str());
+        return 1;
+    }
     return 0;
 }
 

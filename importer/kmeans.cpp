@@ -50,7 +50,9 @@ void nearest_two_portable(const CentreSlots& c, float r, float g, float b, int* 
     nearest_two_slots<4>(c, r, g, b, best, first, second);
 }
 
-SimdPath chosen_path = simd_path_available(SimdPath::avx2) ? SimdPath::avx2 : SimdPath::portable;
+/* Set by tests from one thread while another may be importing: atomic,
+   relaxed, since the value alone matters. */
+std::atomic<SimdPath> chosen_path{simd_path_available(SimdPath::avx2) ? SimdPath::avx2 : SimdPath::portable};
 
 NearestTwo nearest_two_on(SimdPath path) {
 #if defined(__x86_64__)
@@ -105,11 +107,11 @@ int kmeans_last_steps() { return last_steps; }
 bool kmeans_select_path(SimdPath path) {
     if (path != SimdPath::portable && path != SimdPath::avx2) return false;
     if (!simd_path_available(path)) return false;
-    chosen_path = path;
+    chosen_path.store(path, std::memory_order_relaxed);
     return true;
 }
 
-SimdPath kmeans_selected_path() { return chosen_path; }
+SimdPath kmeans_selected_path() { return chosen_path.load(std::memory_order_relaxed); }
 
 std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed, int threads, int max_steps) {
     const std::size_t n = p.weight.size();
@@ -119,7 +121,7 @@ std::vector<Centre> weighted_kmeans(const WeightedPoints& p, int k, Centre fixed
     /* Slots past k lie too far for any point to choose. */
     c.red.resize(256, 1.0e6f), c.green.resize(256, 1.0e6f), c.blue.resize(256, 1.0e6f);
 
-    const NearestTwo nearest_two = nearest_two_on(chosen_path);
+    const NearestTwo nearest_two = nearest_two_on(chosen_path.load(std::memory_order_relaxed));
     const CentreSlots slots{c.red.data(), c.green.data(), c.blue.data()};
     std::vector<int> owner(n, -1);
     std::vector<float> upper(n, 0.0f), lower(n, 0.0f);

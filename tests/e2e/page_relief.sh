@@ -5,7 +5,8 @@
 # fitted.rgb as a whole native import with that relief and smoothing makes
 # it, and touches nothing else; a kept PCX takes the relief and refuses
 # --dither in the native words; a table of bad commands each gives its
-# status and message and changes nothing.
+# status and message and changes nothing; a fitted.rgb that cannot be
+# written leaves the old three.
 source "$(dirname "$0")/common.bash"
 cd "$WORK"
 import="$BIN/quorvel-import" page="$BIN/import_pixels"
@@ -68,6 +69,16 @@ done <<'CASES'
 1|short.rgb: 1000 bytes of pixels where 192000 were expected; nothing written|--heights-only short.rgb
 1|missing.rgb: No such file|--heights-only missing.rgb
 CASES
+# A folder named fitted.rgb in the way: the import is refused as a whole,
+# the three old files stay, nothing is left beside them, and the message
+# names fitted.rgb, the real error and that nothing was changed.
+mkdir blocked blocked/fitted.rgb && cp photo.pcx page1/vf2.pcx page1/vf2bw.pcx page1/FOG.TBL blocked/
+before=$(cd blocked && ls -A | sort && md5sum vf2.pcx vf2bw.pcx FOG.TBL)
+run_in blocked "$page" --fit pad photo.pcx
+[ "$status" -eq 1 ] && grep -qxF "quorvel-import: ./fitted.rgb: cannot write ./fitted.rgb: Is a directory; nothing in . was changed" err.txt \
+  || fail "page with a folder fitted.rgb: status $status: $(cat err.txt)"
+[ "$(cd blocked && ls -A | sort && md5sum vf2.pcx vf2bw.pcx FOG.TBL)" = "$before" ] \
+  || fail "page with a folder fitted.rgb: changed the folder: $(ls -A blocked)"
 mkdir dither-own && cp own.pcx dither-own/
 run_in dither-own "$page" --dither own.pcx
 native=$("$import" --dither own.pcx never 2>&1 || true)
