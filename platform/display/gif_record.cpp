@@ -69,7 +69,11 @@ bool write_header(const GifFrame& first, std::string* error) {
     }
     EGifSetGifVersion(recording.gif, true);
     ColorMapObject* map = colour_map_of(first);
-    bool ok = map && EGifPutScreenDesc(recording.gif, gif_width, height(), 8, 0, map) == GIF_OK;
+    if (!map) {
+        *error = gif_failure(E_GIF_ERR_NOT_ENOUGH_MEM);
+        return false;
+    }
+    bool ok = EGifPutScreenDesc(recording.gif, gif_width, height(), 8, 0, map) == GIF_OK;
     GifFreeMapObject(map);
     static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
     static const GifByteType loop_for_ever[] = {1, 0, 0};   /* sub-block 1: repeat count 0 */
@@ -121,8 +125,11 @@ bool write_frame(const GifFrame& frame, int delay, std::string* error) {
     /* A frame without a table of its own is shown with the file's. */
     const bool own_colours = std::memcmp(frame.colours, recording.file_colours, sizeof frame.colours) != 0;
     ColorMapObject* own = own_colours ? colour_map_of(frame) : nullptr;
-    bool ok = (!own_colours || own) &&
-              EGifPutExtension(recording.gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_OK &&
+    if (own_colours && !own) {
+        *error = gif_failure(E_GIF_ERR_NOT_ENOUGH_MEM);
+        return false;
+    }
+    bool ok = EGifPutExtension(recording.gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_OK &&
               EGifPutImageDesc(recording.gif, left, top, right - left + 1, bottom - top + 1, false, own) == GIF_OK;
     GifFreeMapObject(own);
     for (int y = top; ok && y <= bottom; ++y) {
