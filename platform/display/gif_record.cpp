@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "files/durable_file.h"
@@ -30,6 +31,7 @@ struct GifRecording {
     std::string write_error;   /* the first failed write's message */
     bool has_pending = false;  /* a frame waits for its delay */
     GifFrame pending;
+    GifFrame scratch;          /* the next frame is filled here, then swapped with pending */
     bool has_written = false;  /* a frame is in the file: the next is drawn over it */
     GifFrame written;
     std::uint8_t file_colours[256][3];   /* the file's table: the first frame's */
@@ -183,7 +185,7 @@ bool gif_record_start(const std::string& path, GifAspect aspect, std::string* er
 
 void gif_record_frame(const std::uint8_t* pixels, const std::uint8_t dac[256][3], std::int32_t now) {
     if (!recording.active) return;
-    GifFrame frame;
+    GifFrame& frame = recording.scratch;
     const int h = height();
     frame.pixels.resize(static_cast<std::size_t>(gif_width) * h);
     for (int y = 0; y < h; ++y)
@@ -204,7 +206,7 @@ void gif_record_frame(const std::uint8_t* pixels, const std::uint8_t dac[256][3]
             return;
         }
     }
-    recording.pending = std::move(frame);
+    std::swap(recording.pending, frame);
     recording.has_pending = true;
     ++recording.frames;
 }
