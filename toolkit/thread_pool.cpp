@@ -159,7 +159,8 @@ void helper_loop(Pool* pool) {
         for (int n = 0; n < 2 && start_one_helper(*pool, hold); ++n) {
         }
     }
-    const int index = pool->callable_helpers.fetch_add(1, std::memory_order_acq_rel);
+    /* seq_cst like the offer: either the owner counts this helper or it sees the offer open. */
+    const int index = pool->callable_helpers.fetch_add(1, std::memory_order_seq_cst);
     std::atomic<std::uint32_t>& calls = pool->call[index].calls;
     std::uint32_t seen = 0;
     std::uint32_t last_job = 0;
@@ -271,7 +272,7 @@ bool run_on_thread_pool(int helpers, const std::function<void()>& helpers_share,
     const std::uint32_t job = ++p.jobs;
     p.offer.store(static_cast<std::uint64_t>(job) << 32 | static_cast<std::uint32_t>(helpers),
                   std::memory_order_seq_cst);
-    const int callable = std::min(helpers, p.callable_helpers.load(std::memory_order_acquire));
+    const int callable = std::min(helpers, p.callable_helpers.load(std::memory_order_seq_cst));
     for (int n = 0; n < callable; ++n) {
         p.call[n].calls.fetch_add(1, std::memory_order_release);
         p.call[n].calls.notify_one();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "files/durable_file.h"
@@ -30,6 +31,7 @@ struct GifRecording {
     std::string write_error;   /* the first failed write's message */
     bool has_pending = false;  /* a frame waits for its delay */
     GifFrame pending;
+    GifFrame scratch;          /* the next frame is filled here, then swapped with pending */
     bool has_written = false;  /* a frame is in the file: the next is drawn over it */
     GifFrame written;
     std::uint8_t file_colours[256][3];   /* the file's table: the first frame's */
@@ -69,7 +71,11 @@ bool write_header(const GifFrame& first, std::string* error) {
     }
     EGifSetGifVersion(recording.gif, true);
     ColorMapObject* map = colour_map_of(first);
-    bool ok = map && EGifPutScreenDesc(recording.gif, gif_width, height(), 8, 0, map) == GIF_OK;
+    if (!map) {
+        *error = gif_failure(E_GIF_ERR_NOT_ENOUGH_MEM);
+        return false;
+    }
+    bool ok = EGifPutScreenDesc(recording.gif, gif_width, height(), 8, 0, map) == GIF_OK;
     GifFreeMapObject(map);
     static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
     static const GifByteType loop_for_ever[] = {1, 0, 0};   /* sub-block 1: repeat count 0 */
@@ -121,8 +127,11 @@ bool write_frame(const GifFrame& frame, int delay, std::string* error) {
     /* A frame without a table of its own is shown with the file's. */
     const bool own_colours = std::memcmp(frame.colours, recording.file_colours, sizeof frame.colours) != 0;
     ColorMapObject* own = own_colours ? colour_map_of(frame) : nullptr;
-    bool ok = (!own_colours || own) &&
-              EGifPutExtension(recording.gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_OK &&
+    if (own_colours && !own) {
+        *error = gif_failure(E_GIF_ERR_NOT_ENOUGH_MEM);
+        return false;
+    }
+    bool ok = EGifPutExtension(recording.gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_OK &&
               EGifPutImageDesc(recording.gif, left, top, right - left + 1, bottom - top + 1, false, own) == GIF_OK;
     GifFreeMapObject(own);
     for (int y = top; ok && y <= bottom; ++y) {
@@ -176,7 +185,7 @@ bool gif_record_start(const std::string& path, GifAspect aspect, std::string* er
 
 void gif_record_frame(const std::uint8_t* pixels, const std::uint8_t dac[256][3], std::int32_t now) {
     if (!recording.active) return;
-    GifFrame frame;
+    GifFrame& frame = recording.scratch;
     const int h = height();
     frame.pixels.resize(static_cast<std::size_t>(gif_width) * h);
     for (int y = 0; y < h; ++y)
@@ -197,7 +206,7 @@ void gif_record_frame(const std::uint8_t* pixels, const std::uint8_t dac[256][3]
             return;
         }
     }
-    recording.pending = std::move(frame);
+    std::swap(recording.pending, frame);
     recording.has_pending = true;
     ++recording.frames;
 }

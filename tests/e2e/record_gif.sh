@@ -48,17 +48,20 @@ read -r _ _ frames _ < <("$BIN/gif_check" info script.gif)
 
 # A run ended before its loop is drawn leaves the old file as it was, and
 # no temporary: the run is held still once it has started writing, then
-# asked to end.
+# asked to end.  The loop is paced by the run's own clock (seconds of it),
+# so the hold comes long before its end; were it ever too late, the check
+# fails saying so rather than passing unchecked.
 printf 'old' >old.gif
 QUORVEL_LIGHT=path QUORVEL_RECORD=old.gif QUORVEL_RECORD_LOOP=1 "$BIN/quorvel" >/dev/null 2>err.txt &
 pid=$!
-for _ in $(seq 3000); do
-  written=
+written=
+while [ -z "$written" ] && kill -0 $pid 2>/dev/null; do
   for temp in old.gif.?*; do [ -s "$temp" ] && written=$temp; done
-  [ -n "$written" ] && break
-  sleep 0.01
+  [ -n "$written" ] || sleep 0.01
 done
-kill -STOP $pid 2>/dev/null || true
+[ -n "$written" ] || fail "interrupted loop: the run ended before it wrote a temporary beside old.gif: $(cat err.txt)"
+kill -STOP $pid 2>/dev/null \
+  || fail "interrupted loop: the run ended before it could be held, so the interruption was not checked"
 if [ "$(cat old.gif)" = old ]; then
   kill -TERM $pid
   kill -CONT $pid
@@ -72,9 +75,9 @@ if [ "$(cat old.gif)" = old ]; then
     err.txt || fail "interrupted loop said: $(cat err.txt)"
   ! compgen -G 'old.gif.?*' >/dev/null || fail "a temporary was left: $(compgen -G 'old.gif.?*')"
 else
-  kill -CONT $pid 2>/dev/null || true
+  kill -CONT $pid
   wait $pid || true
-  echo "record_gif: the loop was drawn before the run could be held; the interruption is not checked"
+  fail "interrupted loop: the loop was drawn before the run could be held, so the interruption was not checked"
 fi
 
 # Settings that cannot work: status 2 before anything runs, one line saying what to give.
